@@ -1,0 +1,30 @@
+#include "platform_services.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tamrel {
+
+std::string formatNumberItem(double value, char decimalSeparator)
+{
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    // %.15g: at most 15 significant digits, trailing zeros dropped, exponent form below 1e-4 and
+    // from 1e15 on. 1 + 1.1 + 1.1 + 1.1 comes out as 4.3.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::general, 15);
+    std::string digits(buffer, result.ptr);
+    if (digits.starts_with("0."))
+        digits.erase(0, 1);
+    for (char& c : digits) {
+        if (c == '.')
+            c = decimalSeparator;
+        else if (c == 'e')
+            c = 'E';
+    }
+    const bool negative = std::signbit(value) && !std::isnan(value);
+    return (negative ? "-" : " ") + digits + " ";
+}
+
+} // namespace tamrel
