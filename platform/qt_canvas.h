@@ -1,0 +1,56 @@
+#pragma once
+// The canvas on Qt: a widget of 758 x 573 logical pixels (11370 x 8595 twips at 15 twips a pixel)
+// that keeps its drawing in a persistent image at the screen's device pixel ratio, so it stays sharp
+// on high-DPI screens and projectors. Drawing goes into the image with one painter kept open; only
+// the changed rectangles are repainted.
+
+#include "platform_services.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+
+namespace tamrel {
+
+class QtCanvas final : public QWidget, public Canvas {
+    Q_OBJECT
+public:
+    explicit QtCanvas(QWidget* parent = nullptr);
+    ~QtCanvas() override;
+
+    void clear() override;
+    void drawPoint(double x, double y, Colour colour) override;
+    void drawLine(double x1, double y1, double x2, double y2) override;
+    void drawBox(double x1, double y1, double x2, double y2, Colour colour) override;
+    void drawCircle(double x, double y, double r, Colour colour) override;
+    void print(const std::vector<PrintItem>& items, LineEnd end) override;
+    void setForeColour(Colour colour) override;
+    Colour foreColour() const override;
+    void setFontSize(double points) override;
+    void setCurrentPosition(double x, double y) override;
+    void captureBackground() override;
+    void useBlankBackground() override;
+
+    // The current picture at device resolution (its devicePixelRatio set), for tests and printing.
+    QImage picture() const;
+    // Schedules a repaint of everything drawn since the last flush. The event pump calls it before it
+    // handles events, so a run repaints once per pump, not once per point.
+    void flush();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // (members are the implementation's)
+    struct State;
+    std::unique_ptr<State> m_d;
+};
+
+} // namespace tamrel
