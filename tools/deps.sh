@@ -1,0 +1,20 @@
+# Installs the Debian packages the project needs, only those that are missing.
+# Sourced by run.sh and test.sh: `need_packages PKG...`.
+
+need_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing Debian packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the program needs.
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation2)
+# What the tests need on top: GoogleTest, a private print spooler and the tools that read its output.
+TEST_PACKAGES=(libgtest-dev cups cups-client cups-bsd poppler-utils)
