@@ -48,7 +48,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // (members are the implementation's)
+    void markDirty(const QRect& rect);
+    // The image follows the screen's device pixel ratio (a move to another screen, a scale change).
+    void matchDevicePixelRatio();
+
     struct State;
     std::unique_ptr<State> m_d;
 };

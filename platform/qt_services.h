@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QTimer;
 class QWidget;
 
 namespace tamrel {
@@ -26,11 +28,15 @@ class QtEventPump final : public EventPump {
 public:
     // beforePump runs first at every pump (the canvas flushes its dirty region there).
     explicit QtEventPump(std::function<void()> beforePump = {});
+    ~QtEventPump() override;
     void pump() override;
     void waitForEvents() override;
 
 private:
+    static constexpr int kLongestWaitMs = 100;
+
     std::function<void()> m_beforePump;
+    std::unique_ptr<QTimer> m_wakeUp;
 };
 
 class QtDialogs final : public Dialogs {
