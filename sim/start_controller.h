@@ -5,9 +5,11 @@
 
 #include "electron_model.h"
 #include "menu_state.h"
+#include "voltage_sweep.h"
 
-#include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tamrel {
 
@@ -33,8 +35,23 @@ enum class Phase {
     CurveShown = 10,
 };
 
-// Collector counts of a sweep, indexed by the rounded Ub at which they were stored.
-using CurrentArray = std::array<int, 61>;
+// One of the four parameter dialogs: its texts and the inclusive range of valid answers.
+struct ParameterDialog {
+    const char* prompt;
+    const char* title;
+    const char* defaultAnswer;
+    double lowest;
+    double highest;
+};
+
+namespace dialogs {
+extern const ParameterDialog kStep; // D1, mode b
+extern const ParameterDialog kUB;   // D2, mode a
+extern const ParameterDialog kUG;   // D3
+extern const ParameterDialog kSE;   // D4
+inline constexpr int kLeftTwips = 4100;
+inline constexpr int kTopTwips = 6500;
+} // namespace dialogs
 
 class StartController {
 public:
@@ -49,7 +66,44 @@ public:
     // True while a click is being handled (the handler pumps events inside itself).
     bool busy() const { return m_busy; }
 
+    // The busy wait of a region-1 step, given the count MDELAY: passes k = 0 .. MDELAY. Tests put a
+    // recorder here; the program keeps spinSinePasses.
+    using StepWaiter = std::function<void(std::int64_t lastK)>;
+    void setStepWaiter(StepWaiter waiter);
+
 private:
+    class Hooks;
+
+    // Where the handler continues within one click; each value names a numbered step group.
+    enum class Next {
+        FirstClick,     // step 4, the intro
+        ParameterEntry, // steps 5 to 8
+        RunStart,       // steps 9 to 13
+        AfterRun,       // A1, A2
+        ClearForNext,   // A3
+        Return,
+    };
+
+    bool modeB() const { return m_E9 == 1; }
+    bool windowLeft() const { return m_s.flags.HALT == -1; }
+
+    Next firstClick();
+    Next enterParameters();
+    Next startRun();
+    Next afterRun();
+    Next clearForNext();
+    Next sweepStep();
+    Next drawCurve();
+    Next leave();
+
+    // Asks until the answer is valid; nothing for an empty answer.
+    std::optional<double> ask(const ParameterDialog& dialog);
+    // HH = 1: clears it and enables Start; true when the handler should start over at step 5.
+    bool takeAgainRequest();
+    // A pump inside the run, held while the user keeps the mouse on the scroll bar; true when left.
+    bool pumpDuringRun();
+    void waitOneStep();
+
     StartServices m_s;
     int m_E9 = 0;
     double m_DTT = 0.0;
@@ -58,6 +112,7 @@ private:
     RunRecord m_run;
     CurrentArray m_IAR{};
     bool m_busy = false;
+    StepWaiter m_waiter;
 };
 
 } // namespace tamrel

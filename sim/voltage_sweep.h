@@ -1,0 +1,29 @@
+#pragma once
+// Mode b: Ub is raised step by step, one run per step; the collector counts are kept by the Ub they
+// were stored at and plotted as the tube's current-voltage curve.
+
+#include "electron_model.h"
+
+#include <array>
+#include <optional>
+
+namespace tamrel {
+
+// Collector counts of a sweep, indexed by the rounded Ub at which they were stored.
+using CurrentArray = std::array<int, 61>;
+
+namespace plot {
+inline constexpr double kX0 = 30.0;
+inline constexpr double kY0 = 250.0;
+inline constexpr double kUnitsPerVolt = 8.0;
+} // namespace plot
+
+// Entry of the current array for a Ub: the nearest whole volt, halves to the even neighbour
+// (2.5 -> 2, 5.5 -> 6). Nothing for a Ub whose entry would lie outside the array.
+std::optional<std::size_t> currentIndex(double UB);
+
+// The curve's picture on a cleared canvas: the run's SE and UG, the two notes, axes with ticks and
+// labels, the curve of entries 1 to 35 and, for steps above 1 V, the hint to use 1 V steps.
+void drawCurrentCurve(Canvas& canvas, const CurrentArray& currents, const RunRecord& run, double STUF);
+
+} // namespace tamrel
