@@ -1,10 +1,8 @@
 #include "qt_services.h"
 
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -114,23 +112,23 @@ std::string QtDialogs::inputBox(std::string_view prompt, std::string_view title,
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     dialog.adjustSize();
+    // With its native window made, the dialog knows its frame, so the whole frame stays on screen.
+    dialog.winId();
 
     QScreen* screen = screenFor(m_parent);
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    QPoint position = origin + QPoint(static_cast<int>(std::lround(leftTwips / units::kTwipsPerPixel)),
-                                      static_cast<int>(std::lround(topTwips / units::kTwipsPerPixel)));
-    if (available.isValid()) {
-        position.setX(std::clamp(position.x(), available.left(),
-                                 std::max(available.left(), available.right() + 1 - dialog.width())));
-        position.setY(std::clamp(position.y(), available.top(),
-                                 std::max(available.top(), available.bottom() + 1 - dialog.height())));
+    const QPoint wanted(static_cast<int>(std::lround(leftTwips / units::kTwipsPerPixel)),
+                        static_cast<int>(std::lround(topTwips / units::kTwipsPerPixel)));
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        const QSize frame = dialog.frameGeometry().size();
+        const QPoint position = screen->geometry().topLeft() + wanted;
+        dialog.move(std::clamp(position.x(), available.left(),
+                               std::max(available.left(), available.right() + 1 - frame.width())),
+                    std::clamp(position.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - frame.height())));
+    } else {
+        dialog.move(wanted);
     }
-    dialog.move(position);
-
-    // The default answer is selected, so typing replaces it.
-    if (auto* edit = dialog.findChild<QLineEdit*>())
-        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
 
     if (dialog.exec() != QDialog::Accepted)
         return {};

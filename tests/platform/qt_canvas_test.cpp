@@ -1,0 +1,277 @@
+// The Qt canvas, pixel by pixel. Runs once at the screen's own ratio and once with QT_SCALE_FACTOR=2;
+// every expected pixel is computed from the picture's device pixel ratio.
+
+#include "qt_canvas.h"
+#include "qt_services.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+
+#include <cmath>
+
+using namespace tamrel;
+
+namespace {
+
+QRgb rgbOf(Colour c) { return qRgb(c.r, c.g, c.b); }
+
+// The device pixel of a canvas coordinate, and how many device pixels a logical pixel spans.
+struct DeviceGrid {
+    double ratio = 1.0;
+    int x(double units) const { return static_cast<int>(std::lround(units * units::kPixelsPerUnitX * ratio)); }
+    int y(double units) const { return static_cast<int>(std::lround(units * units::kPixelsPerUnitY * ratio)); }
+    int span() const { return static_cast<int>(std::lround(ratio)); }
+};
+
+DeviceGrid gridOf(const QImage& picture) { return {picture.devicePixelRatio()}; }
+
+int countNonWhite(const QImage& picture)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += picture.pixel(x, y) != qRgb(255, 255, 255);
+    return n;
+}
+
+// The smallest rectangle holding every pixel that differs from white.
+QRect inkBounds(const QImage& picture)
+{
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != qRgb(255, 255, 255))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Records the rectangles the canvas repaints.
+class PaintSpy : public QObject {
+public:
+    QList<QRect> rects;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+
+} // namespace
+
+class QtCanvasTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutes();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void pictureIsAtTheScreensRatio()
+    {
+        QtCanvas canvas;
+        const QImage picture = canvas.picture();
+        const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        QCOMPARE(picture.devicePixelRatio(), ratio);
+        QCOMPARE(picture.size(), QSize(std::lround(758 * ratio), std::lround(573 * ratio)));
+        // The second run asks for ratio 2; without this a broken scale setting would pass silently.
+        if (const QByteArray expected = qgetenv("TAMREL_TEST_DPR"); !expected.isEmpty())
+            QCOMPARE(ratio, expected.toDouble());
+        QCOMPARE(countNonWhite(picture), 0);
+    }
+
+    void pointIsOneLogicalPixel()
+    {
+        QtCanvas canvas;
+        canvas.drawPoint(100, 200, kBlue);
+        const QImage picture = canvas.picture();
+        const DeviceGrid g = gridOf(picture);
+        const QRect expected(g.x(100), g.y(200), g.span(), g.span());
+        QCOMPARE(inkBounds(picture), expected);
+        QCOMPARE(picture.pixel(expected.bottomRight()), rgbOf(kBlue));
+        QCOMPARE(picture.pixel(expected.topLeft()), rgbOf(kBlue));
+    }
+
+    // A one-unit line is one logical pixel thick in pure colour: no smear into grey neighbours.
+    void horizontalLineIsCrisp()
+    {
+        QtCanvas canvas;
+        canvas.drawLine(4, 315, 552, 315);
+        const QImage picture = canvas.picture();
+        const DeviceGrid g = gridOf(picture);
+        QCOMPARE(inkBounds(picture), QRect(QPoint(g.x(4), g.y(315)),
+                                           QPoint(g.x(552) + g.span() - 1, g.y(315) + g.span() - 1)));
+        for (int x = g.x(4); x < g.x(552) + g.span(); ++x)
+            for (int dy = 0; dy < g.span(); ++dy)
+                QCOMPARE(picture.pixel(x, g.y(315) + dy), rgbOf(kBlack));
+    }
+
+    void boxIsOutlinedBetweenItsCorners()
+    {
+        QtCanvas canvas;
+        canvas.drawBox(20, 10, 10, 30, kRed); // corners in either order
+        const QImage picture = canvas.picture();
+        const DeviceGrid g = gridOf(picture);
+        const QRect outer(QPoint(g.x(10), g.y(10)), QPoint(g.x(20) + g.span() - 1, g.y(30) + g.span() - 1));
+        QCOMPARE(inkBounds(picture), outer);
+        for (const QPoint corner : {outer.topLeft(), outer.topRight(), outer.bottomLeft(), outer.bottomRight()})
+            QCOMPARE(picture.pixel(corner), rgbOf(kRed));
+        QCOMPARE(picture.pixel(outer.center()), qRgb(255, 255, 255));
+    }
+
+    // The radius is in horizontal units on both axes, so the circle is round on the screen.
+    void circleIsRound()
+    {
+        QtCanvas canvas;
+        canvas.drawCircle(300, 150, 10, kRed);
+        const QImage picture = canvas.picture();
+        const DeviceGrid g = gridOf(picture);
+        const QRect ink = inkBounds(picture);
+        const double diameter = 2 * 10 * units::kPixelsPerUnitX * g.ratio + g.span();
+        QVERIFY2(std::abs(ink.width() - diameter) <= 1.5, qPrintable(QString::number(ink.width())));
+        QVERIFY2(std::abs(ink.height() - diameter) <= 1.5, qPrintable(QString::number(ink.height())));
+        QVERIFY(std::abs(ink.center().x() - g.x(300)) <= 1);
+        QVERIFY(std::abs(ink.center().y() - g.y(150)) <= 1);
+        QCOMPARE(picture.pixel(g.x(300), g.y(150)), qRgb(255, 255, 255));
+        QCOMPARE(picture.pixel(ink.left(), ink.center().y()), rgbOf(kRed));
+    }
+
+    void clearShowsTheBackground()
+    {
+        QtCanvas canvas;
+        canvas.drawPoint(10, 10, kRed);
+        canvas.captureBackground();
+        const QImage captured = canvas.picture();
+        canvas.drawPoint(20, 20, kBlue);
+        canvas.clear();
+        QCOMPARE(canvas.picture(), captured);
+
+        canvas.useBlankBackground();
+        canvas.clear();
+        QCOMPARE(countNonWhite(canvas.picture()), 0);
+    }
+
+    void clearMovesThePositionHome()
+    {
+        QtCanvas moved;
+        moved.setCurrentPosition(200, 200);
+        moved.clear();
+        moved.print({PrintItem::textItem("Ab")}, LineEnd::NewLine);
+        QtCanvas home;
+        home.print({PrintItem::textItem("Ab")}, LineEnd::NewLine);
+        QCOMPARE(moved.picture(), home.picture());
+    }
+
+    void numberItemsUseTheLocalesSeparator_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << " 10,5 ";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << " 10.5 ";
+    }
+    void numberItemsUseTheLocalesSeparator()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, written);
+        QLocale::setDefault(locale);
+        QtCanvas number;
+        printAt(number, 100, 100, {PrintItem::numberItem(10.5)});
+        QtCanvas text;
+        printAt(text, 100, 100, written.toStdString());
+        QtCanvas other;
+        printAt(other, 100, 100, written.contains(u',') ? " 10.5 " : " 10,5 ");
+        QCOMPARE(number.picture(), text.picture());
+        QVERIFY(number.picture() != other.picture());
+    }
+
+    // Text hangs below its position (top left corner), in the fore colour, and covers only its glyphs.
+    void textHangsFromItsPosition()
+    {
+        QtCanvas canvas;
+        canvas.setFontSize(12);
+        canvas.setForeColour(kRed);
+        printAt(canvas, 100, 100, "Hg");
+        const QImage picture = canvas.picture();
+        const DeviceGrid g = gridOf(picture);
+        const QRect ink = inkBounds(picture);
+        const double lineHeight = QFontMetricsF(programFont(12)).height() * g.ratio;
+        QVERIFY(ink.top() >= g.y(100) - 1);
+        QVERIFY(ink.bottom() <= g.y(100) + lineHeight + 1);
+        QVERIFY(ink.left() >= g.x(100) - 1 && ink.left() <= g.x(100) + 3 * g.ratio);
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            for (int x = ink.left(); x <= ink.right(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                QVERIFY(qRed(p) >= qGreen(p) && qGreen(p) == qBlue(p));
+            }
+
+        QtCanvas lined;
+        lined.drawLine(0, 105, 300, 105);
+        const QImage before = lined.picture();
+        printAt(lined, 100, 100, "   ");
+        QCOMPARE(lined.picture(), before);
+    }
+
+    // "Ug=", UG and "V" continue one another; a statement that ends the line sends the next one to
+    // the left edge one text line lower.
+    void statementsContinueOrEndTheLine()
+    {
+        QtCanvas canvas;
+        canvas.setFontSize(12);
+        printAt(canvas, 400, 320, "Ug=", LineEnd::Stay);
+        canvas.print({PrintItem::numberItem(2)}, LineEnd::Stay);
+        canvas.print({PrintItem::textItem("V")}, LineEnd::NewLine);
+        canvas.print({PrintItem::textItem("next")}, LineEnd::NewLine);
+
+        QtCanvas placed;
+        placed.setFontSize(12);
+        const QFontMetricsF fm(programFont(12));
+        double x = 400;
+        printAt(placed, x, 320, "Ug=");
+        x += fm.horizontalAdvance(QStringLiteral("Ug=")) / units::kPixelsPerUnitX;
+        printAt(placed, x, 320, " 2 ");
+        x += fm.horizontalAdvance(QStringLiteral(" 2 ")) / units::kPixelsPerUnitX;
+        printAt(placed, x, 320, "V");
+        printAt(placed, 0, 320 + fm.lineSpacing() / units::kPixelsPerUnitY, "next");
+
+        QCOMPARE(canvas.picture(), placed.picture());
+    }
+
+    // Drawing outside any pump still reaches the screen, as one repaint of the changed part only.
+    void drawingIsRepaintedOnceAndLocally()
+    {
+        QtCanvas canvas;
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        PaintSpy spy;
+        canvas.installEventFilter(&spy);
+        QCoreApplication::processEvents();
+        spy.rects.clear();
+
+        canvas.drawPoint(100, 100, kBlue);
+        canvas.drawPoint(110, 104, kBlue);
+        canvas.drawCircle(120, 100, 4, kRed);
+        QTRY_VERIFY(!spy.rects.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.rects.size(), 1);
+        const QRect painted = spy.rects.first();
+        const QPoint first(118, 143);   // (100, 100) in logical pixels
+        const QPoint second(130, 149);  // (110, 104)
+        const QRect circle(137, 138, 12, 12);
+        QVERIFY(painted.contains(first) && painted.contains(second) && painted.contains(circle));
+        QVERIFY(painted.width() < 100 && painted.height() < 50);
+
+        const QImage shown = canvas.grab().toImage();
+        const DeviceGrid g = gridOf(shown);
+        QCOMPARE(shown.pixel(g.x(100), g.y(100)), rgbOf(kBlue));
+    }
+};
+
+QTEST_MAIN(QtCanvasTest)
+#include "qt_canvas_test.moc"

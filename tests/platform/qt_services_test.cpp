@@ -1,0 +1,228 @@
+// The number rule of print items, text conversion, the program font, the event pump and the modal
+// dialogs (answered from a timer, as a user would).
+
+#include "qt_services.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace tamrel;
+
+namespace {
+
+// Runs check on the modal widget as soon as it is open; the check must close it.
+void whenModalOpens(const std::function<void(QWidget*)>& check)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            check(modal);
+        }
+    });
+    poll->start(10);
+}
+
+QPushButton* buttonWithText(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class QtServicesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutes(); }
+
+    void numberRule_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("10.5") << 10.5 << '.' << " 10.5 ";
+        QTest::newRow("10,5") << 10.5 << ',' << " 10,5 ";
+        QTest::newRow("whole") << 2.0 << '.' << " 2 ";
+        QTest::newRow("below one: no zero") << 0.3 << '.' << " .3 ";
+        QTest::newRow("below one, comma") << 0.3 << ',' << " ,3 ";
+        QTest::newRow("negative below one") << -0.25 << '.' << "-.25 ";
+        QTest::newRow("zero") << 0.0 << '.' << " 0 ";
+        QTest::newRow("negative zero") << -0.0 << '.' << " 0 ";
+        QTest::newRow("negative") << -3.0 << '.' << "-3 ";
+        QTest::newRow("sum rounds to 15 digits") << 1 + 1.1 + 1.1 + 1.1 << '.' << " 4.3 ";
+        QTest::newRow("tiny") << 1e-20 << '.' << " 1E-20 ";
+        QTest::newRow("huge") << 1e20 << '.' << " 1E+20 ";
+        QTest::newRow("18 digits") << 123456789012345678.0 << '.' << " 1.23456789012346E+17 ";
+        QTest::newRow("18 digits, comma") << 123456789012345678.0 << ',' << " 1,23456789012346E+17 ";
+    }
+    void numberRule()
+    {
+        QFETCH(double, value);
+        QFETCH(char, separator);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(formatNumberItem(value, separator)), expected);
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lone CR") << QByteArray("a\rb") << "a\nb";
+        QTest::newRow("CR LF") << QByteArray("a\r\nb") << "a\nb";
+        QTest::newRow("two CRs first") << QByteArray("\r\rSE") << "\n\nSE";
+        QTest::newRow("LF kept") << QByteArray("a\nb") << "a\nb";
+        QTest::newRow("umlauts") << QByteArray("Sto\xc3\x9f-Erwartung, gr\xc3\xb6\xc3\x9f" "er")
+                                 << QString::fromUtf8("Stoß-Erwartung, größer");
+    }
+    void displayText()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(QString, expected);
+        QCOMPARE(toDisplayText(std::string_view(utf8.constData(), utf8.size())), expected);
+    }
+
+    void programFontIsLiberationSansInWholePixels_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("8.25") << 8.25 << 11;
+        QTest::newRow("9.75 window font") << 9.75 << 13;
+        QTest::newRow("12") << 12.0 << 16;
+        QTest::newRow("13.5") << 13.5 << 18;
+        QTest::newRow("14") << 14.0 << 19;
+    }
+    void programFontIsLiberationSansInWholePixels()
+    {
+        QFETCH(double, points);
+        QFETCH(int, pixels);
+        const QFont font = programFont(points, true);
+        QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(info.pixelSize(), pixels);
+        QVERIFY(info.bold());
+    }
+
+    void pumpRunsBeforePumpThenPendingEvents()
+    {
+        QStringList order;
+        QtEventPump pump([&order] { order << "before"; });
+        QMetaObject::invokeMethod(qApp, [&order] { order << "event"; }, Qt::QueuedConnection);
+        pump.pump();
+        QCOMPARE(order, QStringList({"before", "event"}));
+
+        order.clear();
+        QMetaObject::invokeMethod(qApp, [&order] { order << "event"; }, Qt::QueuedConnection);
+        pump.waitForEvents();
+        QCOMPARE(order, QStringList({"before", "event"}));
+
+        // With nothing to handle the wait still ends.
+        order.clear();
+        pump.waitForEvents();
+        QCOMPARE(order, QStringList({"before"}));
+    }
+
+    void inputBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("default confirmed") << QString() << false << "2";
+        QTest::newRow("typed over the default") << "7,5" << false << "7,5";
+        QTest::newRow("cancelled") << "9" << true << "";
+    }
+    void inputBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, cancel);
+        QFETCH(QString, answer);
+        // Read while open, compared after it closed: a failed check must not leave the dialog open.
+        struct Seen {
+            QString objectName, exactTitle, titleBar, label, selected;
+            QPoint position;
+            bool ok = false, abbrechen = false;
+        } seen;
+        whenModalOpens([&](QWidget* modal) {
+            auto* edit = modal->findChild<QLineEdit*>();
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            seen = {modal->objectName(), modal->property("tamrelTitle").toString(), modal->windowTitle(),
+                    dialog ? dialog->labelText() : QString(), edit ? edit->selectedText() : QString(),
+                    modal->pos(), buttonWithText(modal, "OK") != nullptr,
+                    buttonWithText(modal, "Abbrechen") != nullptr};
+            if (edit && !typed.isEmpty())
+                QTest::keyClicks(edit, typed);
+            if (QPushButton* button = buttonWithText(modal, cancel ? "Abbrechen" : "OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                modal->close();
+        });
+        QtDialogs dialogs;
+        const std::string result =
+            dialogs.inputBox("Ug in V \r\rEmpfohlen 2 V", "\r\rGegen-Spannung Ug", "2", 1500, 3000);
+        QCOMPARE(QString::fromStdString(result), answer);
+        QCOMPARE(seen.objectName, QStringLiteral("tamrelInputDialog"));
+        QCOMPARE(seen.exactTitle, QStringLiteral("\r\rGegen-Spannung Ug"));
+        QCOMPARE(seen.titleBar, QStringLiteral("Gegen-Spannung Ug"));
+        QCOMPARE(seen.label, QStringLiteral("Ug in V \n\nEmpfohlen 2 V"));
+        QCOMPARE(seen.selected, QStringLiteral("2"));
+        QCOMPARE(seen.position, QPoint(1500 / 15, 3000 / 15));
+        QVERIFY(seen.ok && seen.abbrechen);
+    }
+
+    // A position past the screen's edge still shows the whole dialog.
+    void inputBoxStaysOnTheScreen()
+    {
+        QtDialogs dialogs;
+        QRect placed;
+        whenModalOpens([&](QWidget* modal) {
+            placed = modal->frameGeometry();
+            modal->close();
+        });
+        dialogs.inputBox("Ub", "Ub", "10.5", 1'000'000, 1'000'000);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(!placed.isEmpty());
+        QVERIFY2(available.contains(placed), qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height()).arg(available.width()).arg(available.height())));
+    }
+
+    void messageBoxHasOneOkButton()
+    {
+        QString objectName, title, text;
+        qsizetype buttons = 0;
+        whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            objectName = modal->objectName();
+            title = modal->windowTitle();
+            text = box ? box->text() : QString();
+            buttons = box ? box->buttons().size() : 0;
+            if (QPushButton* ok = buttonWithText(modal, "OK"))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                modal->close();
+        });
+        QtDialogs dialogs;
+        dialogs.messageBox("eins\r\rzwei", "Hinweise zum Bild (weiter an Start-Taste)");
+        QCOMPARE(objectName, QStringLiteral("tamrelMessageBox"));
+        QCOMPARE(title, QStringLiteral("Hinweise zum Bild (weiter an Start-Taste)"));
+        QCOMPARE(text, QStringLiteral("eins\n\nzwei"));
+        QCOMPARE(buttons, 1);
+    }
+};
+
+QTEST_MAIN(QtServicesTest)
+#include "qt_services_test.moc"
