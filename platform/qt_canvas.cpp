@@ -125,13 +125,10 @@ void QtCanvas::flush()
 void QtCanvas::clear()
 {
     QPainter& p = m_d->paint();
-    if (m_d->background.isNull()) {
+    if (m_d->background.isNull())
         p.fillRect(QRectF(0, 0, units::kCanvasPixelWidth, units::kCanvasPixelHeight), Qt::white);
-    } else {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
+    else
         p.drawImage(QPointF(0, 0), m_d->background);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
     m_d->x = 0.0;
     m_d->y = 0.0;
     markDirty(rect());
