@@ -34,7 +34,6 @@ struct QtCanvas::State {
 
     QColor penColour;
     Colour fore = kBlack;
-    double fontPoints = kDefaultFontPoints;
     QFont font = programFont(kDefaultFontPoints);
     QFontMetricsF metrics{font};
     double x = 0.0;
@@ -42,8 +41,8 @@ struct QtCanvas::State {
 
     double dpr() const { return image.devicePixelRatio(); }
 
-    // Positions land on whole device pixels; a unit is not a whole number of pixels, so rounding is
-    // the only choice that keeps equal coordinates on equal pixels.
+    // A unit is not a whole number of pixels: positions are rounded to whole device pixels, so a
+    // coordinate always lands on the same pixel and points stay crisp.
     double snapX(double units) const { return std::round(units * units::kPixelsPerUnitX * dpr()) / dpr(); }
     double snapY(double units) const { return std::round(units * units::kPixelsPerUnitY * dpr()) / dpr(); }
 
@@ -86,7 +85,6 @@ struct QtCanvas::State {
 
     void setFontPoints(double points)
     {
-        fontPoints = points;
         font = programFont(points);
         metrics = QFontMetricsF(font);
     }
