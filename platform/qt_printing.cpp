@@ -14,7 +14,7 @@ namespace tamrel {
 
 PrintResult printWindow(QWidget& window)
 {
-    // Only the default printer counts: without one, Qt would quietly fall back to a PDF file.
+    // Only the default printer counts: a QPrinter without one would write a PDF file instead.
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
     if (defaultPrinter.isNull())
         return PrintResult::NoPrinter;
