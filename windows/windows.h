@@ -1,1 +1,86 @@
 #pragma once
+// What the three windows share: the services they take from the program, the window flags of a
+// window without minimise, maximise and close buttons, and the conversions from the layout units
+// of the program's forms (twips for the menu, canvas units for the simulation window) to pixels.
+
+#include "platform_services.h"
+#include "qt_printing.h"
+
+#include <QEvent>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+
+namespace tamrel {
+
+using PrintFunction = std::function<PrintResult(QWidget& window)>;
+using PrintProblemFunction = std::function<void(QWidget* parent, PrintResult result)>;
+
+// The services a simulation window reaches besides its own canvas and pump. All references outlive
+// every window.
+struct WindowServices {
+    Dialogs& dialogs;
+    Clock& clock;
+    RandomSource& random;
+    PrintFunction print = printWindow;
+    PrintProblemFunction reportPrintProblem = showPrintProblem;
+};
+
+// A title bar and nothing else in it: both windows are left only through their own buttons (the
+// window manager's close still reaches closeEvent).
+inline constexpr Qt::WindowFlags kTitleOnlyWindow =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// The forms were laid out in twips; at 15 twips a logical pixel every menu control lands on whole pixels.
+inline QRect twipsToPixels(int left, int top, int width, int height)
+{
+    constexpr int kTwips = static_cast<int>(units::kTwipsPerPixel);
+    return {left / kTwips, top / kTwips, width / kTwips, height / kTwips};
+}
+
+// Controls of the simulation window are placed in canvas units, so they line up with the drawing.
+inline QRect canvasUnitsToPixels(double left, double top, double width, double height)
+{
+    const auto px = [](double v, double scale) { return static_cast<int>(std::lround(v * scale)); };
+    return {px(left, units::kPixelsPerUnitX), px(top, units::kPixelsPerUnitY),
+            px(width, units::kPixelsPerUnitX), px(height, units::kPixelsPerUnitY)};
+}
+
+// Centres a top-level window on its screen by its outer size, frame included, as far as the window
+// manager has told the frame's size yet. For a window, move() places the frame's corner.
+inline void centreOnScreen(QWidget& window)
+{
+    const QRect screen = window.screen()->geometry();
+    const QSize outer = window.frameGeometry().size();
+    window.move(screen.x() + (screen.width() - outer.width()) / 2,
+                screen.y() + (screen.height() - outer.height()) / 2);
+}
+
+// A new window's frame is unknown until the window manager has framed it, so the first centring is
+// by the client size. This centres the window once more as soon as the frame is known (its first
+// move after being shown), then stays out of the way.
+class CentreWhenFramed final : public QObject {
+public:
+    explicit CentreWhenFramed(QWidget& window) : QObject(&window), m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move && m_window.frameGeometry().size() != m_window.size()) {
+            m_window.removeEventFilter(this);
+            centreOnScreen(m_window);
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace tamrel

@@ -1,0 +1,256 @@
+// The two windows as laid out: every caption and text, every control's place and font, the look of
+// the coloured controls, the keyboard order, and the backdrop's gradient.
+
+#include "program_rig.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+
+using namespace tamrel;
+using namespace tamrel::testing;
+
+namespace {
+
+QString textOf(QWidget* widget)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return line->text();
+    if (auto* edit = qobject_cast<QTextEdit*>(widget))
+        return edit->toPlainText();
+    return widget->windowTitle();
+}
+
+// The controls a Tab reaches, in order, starting at first.
+QStringList tabChain(QWidget* window, QWidget* first)
+{
+    QStringList names;
+    QWidget* widget = first;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(window) && widget->isEnabled())
+            names << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != first && names.size() < 50);
+    return names;
+}
+
+} // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+private:
+    ProgramRig* m_rig = nullptr;
+    SimWindow* m_sim = nullptr;
+
+    QWidget* windowNamed(const QString& name)
+    {
+        return name == QLatin1String("frmTamrel3") ? static_cast<QWidget*>(&m_rig->menu()) : m_sim;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installFontSubstitutes();
+        m_rig = new ProgramRig;
+        m_rig->program.start();
+        // The menu object lives on while hidden, so both windows can be looked at.
+        m_sim = m_rig->openMode(0);
+    }
+    void cleanupTestCase() { delete m_rig; }
+
+    void textsAreExact_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control"); // empty: the window's caption
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("visible");
+
+        QTest::newRow("menu caption") << "frmTamrel3" << "" << "Tamrel-Quisbo-Experiment" << true;
+        QTest::newRow("LabelNummer") << "frmTamrel3" << "LabelNummer" << "Quanten-Niveaus im Atom" << true;
+        QTest::newRow("LabelTitel") << "frmTamrel3" << "LabelTitel"
+                                    << "10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome " << true;
+        QTest::newRow("cmda") << "frmTamrel3" << "cmda"
+                              << "a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     " << true;
+        QTest::newRow("cmdb") << "frmTamrel3" << "cmdb"
+                              << " b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht" << true;
+        QTest::newRow("lblTxt") << "frmTamrel3" << "lblTxt" << "Klicken Sie auf a) oder  b)" << true;
+        QTest::newRow("CommandEnde") << "frmTamrel3" << "CommandEnde" << "Hauptmenü ; Ende" << true;
+
+        QTest::newRow("simulation caption") << "frmTamrel2" << "" << "Tamrel-Quisbo-Experiment" << true;
+        QTest::newRow("cmdStart") << "frmTamrel2" << "cmdStart" << "&Weiter" << true;
+        QTest::newRow("cmdzuruck") << "frmTamrel2" << "cmdzuruck" << "nochmal(+Weiter)" << true;
+        QTest::newRow("cmdNeu") << "frmTamrel2" << "cmdNeu" << " &Untermenü         Hauptmenü    Ende" << true;
+        QTest::newRow("cmdtext") << "frmTamrel2" << "cmdtext" << "Text" << true;
+        QTest::newRow("cmdDruck") << "frmTamrel2" << "cmdDruck" << "&Drucker" << true;
+        QTest::newRow("cmdEnde") << "frmTamrel2" << "cmdEnde" << " &Hauptmenü            Ende" << false;
+        QTest::newRow("lblSchnell") << "frmTamrel2" << "lblSchnell"
+                                    << "Kurz-Halt:    Klick unten  \nschnell              langsam\n" << true;
+        QTest::newRow("txtIA") << "frmTamrel2" << "txtIA" << " " << false;
+        QTest::newRow("txtFR") << "frmTamrel2" << "txtFR" << " \n" << true;
+    }
+    void textsAreExact()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(bool, visible);
+        QWidget* top = windowNamed(window);
+        QCOMPARE(top->objectName(), window);
+        QWidget* widget = control.isEmpty() ? top : top->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(textOf(widget), text);
+        QCOMPARE(widget->isVisibleTo(top) || widget == top, visible);
+    }
+
+    void placesAndFonts_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+
+        // The menu in twips / 15.
+        QTest::newRow("LabelNummer") << "frmTamrel3" << "LabelNummer" << QRect(48, 16, 257, 25) << 12.0 << false << false;
+        QTest::newRow("LabelTitel") << "frmTamrel3" << "LabelTitel" << QRect(36, 60, 417, 65) << 18.0 << false << true;
+        QTest::newRow("cmda") << "frmTamrel3" << "cmda" << QRect(16, 144, 457, 33) << 12.0 << false << false;
+        QTest::newRow("cmdb") << "frmTamrel3" << "cmdb" << QRect(16, 188, 457, 33) << 12.0 << false << false;
+        QTest::newRow("lblTxt") << "frmTamrel3" << "lblTxt" << QRect(56, 240, 201, 25) << 9.75 << false << false;
+        QTest::newRow("CommandEnde") << "frmTamrel3" << "CommandEnde" << QRect(288, 236, 185, 33) << 12.0 << false
+                                     << false;
+        // The simulation window in canvas units: 1.184375 px across, 1.4325 px down.
+        QTest::newRow("canvas") << "frmTamrel2" << "canvas" << QRect(0, 0, 758, 573) << 9.75 << false << false;
+        QTest::newRow("cmdStart") << "frmTamrel2" << "cmdStart" << QRect(456, 496, 121, 49) << 13.5 << true << false;
+        QTest::newRow("cmdzuruck") << "frmTamrel2" << "cmdzuruck" << QRect(456, 544, 121, 25) << 9.75 << false << false;
+        QTest::newRow("cmdNeu") << "frmTamrel2" << "cmdNeu" << QRect(353, 496, 97, 70) << 9.75 << false << false;
+        QTest::newRow("cmdtext") << "frmTamrel2" << "cmdtext" << QRect(288, 496, 57, 49) << 9.75 << false << false;
+        QTest::newRow("cmdDruck") << "frmTamrel2" << "cmdDruck" << QRect(216, 496, 65, 49) << 9.75 << false << false;
+        QTest::newRow("cmdEnde") << "frmTamrel2" << "cmdEnde" << QRect(272, 429, 89, 49) << 9.75 << false << false;
+        QTest::newRow("hsbSpeed") << "frmTamrel2" << "hsbSpeed" << QRect(584, 528, 145, 33) << 9.75 << false << false;
+        QTest::newRow("lblSchnell") << "frmTamrel2" << "lblSchnell" << QRect(585, 496, 145, 33) << 8.25 << false
+                                    << false;
+        QTest::newRow("txtIA") << "frmTamrel2" << "txtIA" << QRect(417, 456, 232, 25) << 12.0 << true << false;
+        QTest::newRow("txtFR") << "frmTamrel2" << "txtFR" << QRect(60, 489, 113, 73) << 9.75 << false << false;
+        QTest::newRow("Picture1") << "frmTamrel2" << "Picture1" << QRect(203, 488, 532, 81) << 9.75 << false << false;
+    }
+    void placesAndFonts()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QRect, geometry);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QWidget* widget = windowNamed(window)->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(widget->font(), programFont(points, bold, italic));
+    }
+
+    void windowsHaveTheirFixedClientSize()
+    {
+        QCOMPARE(m_rig->menu().size(), QSize(500, 289));
+        QCOMPARE(m_rig->menu().minimumSize(), m_rig->menu().maximumSize());
+        QCOMPARE(m_sim->size(), QSize(758, 573));
+        QCOMPARE(m_sim->minimumSize(), m_sim->maximumSize());
+        for (QWidget* window : {static_cast<QWidget*>(&m_rig->menu()), static_cast<QWidget*>(m_sim)}) {
+            const Qt::WindowFlags flags = window->windowFlags();
+            QVERIFY(flags & Qt::WindowTitleHint);
+            QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+        }
+    }
+
+    void lookOfTheControls()
+    {
+        MenuWindow& menu = m_rig->menu();
+        QCOMPARE(menu.cmda()->palette().color(QPalette::Button), QColor(255, 192, 192));
+        QCOMPARE(menu.cmdb()->palette().color(QPalette::Button), QColor(255, 255, 192));
+        QCOMPARE(control<QLabel>(&menu, "LabelTitel")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        for (auto* button : menu.findChildren<QPushButton*>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+
+        auto* start = control<QPushButton>(m_sim, "cmdStart");
+        QVERIFY(start->isDefault());
+        auto* speed = control<QScrollBar>(m_sim, "hsbSpeed");
+        QCOMPARE(speed->orientation(), Qt::Horizontal);
+        QCOMPARE(speed->minimum(), 10);
+        QCOMPARE(speed->maximum(), 100);
+        QCOMPARE(speed->value(), 50);
+        QCOMPARE(speed->singleStep(), 1);
+        QCOMPARE(speed->pageStep(), 1);
+        auto* readout = control<QLineEdit>(m_sim, "txtIA");
+        QVERIFY(readout->isReadOnly());
+        QCOMPARE(readout->palette().color(QPalette::Text), QColor(255, 0, 0));
+        auto* modeText = control<QTextEdit>(m_sim, "txtFR");
+        QCOMPARE(modeText->frameShape(), QFrame::NoFrame);
+        QCOMPARE(modeText->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(modeText->palette().color(QPalette::Base), QColor(255, 255, 255));
+        auto* hint = control<QTextEdit>(m_sim, "lblSchnell");
+        QVERIFY(!hint->isReadOnly());
+        QCOMPARE(hint->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        auto* panel = control(m_sim, "Picture1");
+        QVERIFY(panel->autoFillBackground());
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(255, 255, 192));
+
+        // The panel lies beneath every control and above the canvas.
+        const QObjectList& stack = m_sim->children();
+        const auto indexOf = [&](const char* name) { return stack.indexOf(control(m_sim, name)); };
+        QCOMPARE(indexOf("Picture1"), indexOf("canvas") + 1);
+        for (const char* name : {"cmdStart", "cmdzuruck", "cmdNeu", "cmdtext", "cmdDruck", "cmdEnde", "hsbSpeed",
+                                 "lblSchnell", "txtIA", "txtFR"})
+            QVERIFY2(indexOf(name) > indexOf("Picture1"), name);
+    }
+
+    void tabOrder()
+    {
+        QCOMPARE(tabChain(&m_rig->menu(), m_rig->menu().commandEnde()),
+                 QStringList({"CommandEnde", "cmda", "cmdb"}));
+        // cmdEnde and txtIA are hidden, the panel takes no focus.
+        QCOMPARE(tabChain(m_sim, control(m_sim, "cmdStart")),
+                 QStringList({"cmdStart", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext", "cmdNeu", "txtFR",
+                              "cmdzuruck"}));
+        control(m_sim, "cmdEnde")->show();
+        control(m_sim, "txtIA")->show();
+        QCOMPARE(tabChain(m_sim, control(m_sim, "cmdStart")),
+                 QStringList({"cmdStart", "cmdEnde", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext", "cmdNeu",
+                              "txtFR", "txtIA", "cmdzuruck"}));
+        control(m_sim, "cmdEnde")->hide();
+        control(m_sim, "txtIA")->hide();
+    }
+
+    void backdropGradient()
+    {
+        const QImage gradient = BackdropWindow::gradientPicture();
+        QCOMPARE(gradient.size(), QSize(33, 990));
+        QCOMPARE(gradient.pixel(0, 0), qRgb(18, 3, 218));
+        QCOMPARE(gradient.pixel(32, 989), qRgb(255, 255, 255));
+        for (int row = 0; row < gradient.height(); ++row) {
+            for (int x = 1; x < gradient.width(); ++x)
+                QCOMPARE(gradient.pixel(x, row), gradient.pixel(0, row));
+            const double t = row / 989.0;
+            const QColor c = gradient.pixelColor(0, row);
+            QVERIFY(std::abs(c.red() - (18 + 237 * t)) <= 1.0);
+            QVERIFY(std::abs(c.green() - (3 + 252 * t)) <= 1.0);
+            QVERIFY(std::abs(c.blue() - (218 + 37 * t)) <= 1.0);
+        }
+
+        BackdropWindow& backdrop = m_rig->program.backdrop();
+        QCOMPARE(backdrop.objectName(), QStringLiteral("Form1"));
+        auto* image = control<QLabel>(&backdrop, "Image1");
+        QVERIFY(image->hasScaledContents());
+        QCOMPARE(image->geometry(), backdrop.rect());
+        QVERIFY(backdrop.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(backdrop.windowFlags() & Qt::WindowTransparentForInput);
+        QVERIFY(backdrop.windowFlags() & Qt::WindowStaysOnBottomHint);
+    }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"

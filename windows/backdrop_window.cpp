@@ -1,0 +1,71 @@
+#include "backdrop_window.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace tamrel {
+
+namespace {
+constexpr int kGradientWidth = 33;
+constexpr int kGradientHeight = 990;
+constexpr QRgb kGradientTop = qRgb(18, 3, 218);
+constexpr QRgb kGradientBottom = qRgb(255, 255, 255);
+} // namespace
+
+BackdropWindow::BackdropWindow(QWidget* parent)
+    // Kept below all other windows, so neither a click nor the window manager's raise brings it over
+    // the menu, the simulation window or a dialog. As a tool window it stays out of the task bar; as
+    // input-transparent it never takes the focus.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
+                          | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    , m_image(new QLabel(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setScaledContents(true);
+    m_image->setPixmap(QPixmap::fromImage(gradientPicture()));
+}
+
+void BackdropWindow::load()
+{
+    if (!m_loaded) {
+        setGeometry(screen()->geometry());
+        m_loaded = true;
+    }
+    show();
+}
+
+QImage BackdropWindow::gradientPicture()
+{
+    QImage picture(kGradientWidth, kGradientHeight, QImage::Format_RGB32);
+    const auto mix = [](int top, int bottom, int row) {
+        return top + (bottom - top) * row / (kGradientHeight - 1);
+    };
+    for (int row = 0; row < kGradientHeight; ++row) {
+        const QRgb colour = qRgb(mix(qRed(kGradientTop), qRed(kGradientBottom), row),
+                                 mix(qGreen(kGradientTop), qGreen(kGradientBottom), row),
+                                 mix(qBlue(kGradientTop), qBlue(kGradientBottom), row));
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        std::fill(line, line + kGradientWidth, colour);
+    }
+    return picture;
+}
+
+void BackdropWindow::resizeEvent(QResizeEvent* event)
+{
+    m_image->setGeometry(0, 0, event->size().width(), event->size().height());
+    QWidget::resizeEvent(event);
+}
+
+} // namespace tamrel

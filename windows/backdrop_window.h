@@ -1,0 +1,33 @@
+#pragma once
+// Form1: the full-screen backdrop behind the menu and the simulation window, a vertical gradient from
+// deep blue to white. It takes no input and stays below every other window; it is also the parent of
+// the other two windows, which therefore end with it.
+
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+
+namespace tamrel {
+
+class BackdropWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit BackdropWindow(QWidget* parent = nullptr);
+
+    // The load handler: the whole screen, Image1 over the whole window.
+    void load();
+    bool isLoaded() const { return m_loaded; }
+
+    // 33 x 990 pixels, uniform along each row, linear from RGB(18, 3, 218) at the top to white.
+    static QImage gradientPicture();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* m_image;
+    bool m_loaded = false;
+};
+
+} // namespace tamrel

@@ -1,0 +1,124 @@
+#include "menu_window.h"
+
+#include "backdrop_window.h"
+#include "qt_services.h"
+#include "windows.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tamrel {
+
+namespace {
+
+constexpr double kFallbackDTT = 0.2;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry, QFont font)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(font);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                        const QColor& backColour = {})
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFont(programFont(12));
+    button->setGeometry(geometry);
+    if (backColour.isValid()) {
+        QPalette pal = button->palette();
+        pal.setColor(QPalette::Button, backColour);
+        button->setPalette(pal);
+    }
+    return button;
+}
+
+} // namespace
+
+MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function<double()> calibrate)
+    : QWidget(&backdrop, kTitleOnlyWindow)
+    , m_state(state)
+    , m_backdrop(backdrop)
+    , m_calibrate(std::move(calibrate))
+{
+    setObjectName(QStringLiteral("frmTamrel3"));
+    setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
+    setFont(programFont(9.75));
+    setFixedSize(twipsToPixels(0, 0, 7500, 4335).size());
+
+    m_labelNummer = makeLabel(this, "LabelNummer", QStringLiteral("Quanten-Niveaus im Atom"),
+                              twipsToPixels(720, 240, 3855, 375), programFont(12));
+    m_labelTitel = makeLabel(this, "LabelTitel",
+                             QStringLiteral("10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome "),
+                             twipsToPixels(540, 900, 6255, 975), programFont(18, false, true));
+    m_labelTitel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_cmda = makeButton(this, "cmda",
+                        QStringLiteral("a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     "),
+                        twipsToPixels(240, 2160, 6855, 495), QColor(255, 192, 192));
+    m_cmdb = makeButton(this, "cmdb",
+                        QStringLiteral(" b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht"),
+                        twipsToPixels(240, 2820, 6855, 495), QColor(255, 255, 192));
+    m_lblTxt = makeLabel(this, "lblTxt", QStringLiteral("Klicken Sie auf a) oder  b)"),
+                         twipsToPixels(840, 3600, 3015, 375), programFont(9.75));
+    m_commandEnde = makeButton(this, "CommandEnde", QStringLiteral("Hauptmenü ; Ende"),
+                               twipsToPixels(4320, 3540, 2775, 495));
+
+    setTabOrder(m_commandEnde, m_cmda);
+    setTabOrder(m_cmda, m_cmdb);
+
+    connect(m_cmda, &QPushButton::clicked, this, [this] { choose(0); });
+    connect(m_cmdb, &QPushButton::clicked, this, [this] { choose(1); });
+    connect(m_commandEnde, &QPushButton::clicked, this, &MenuWindow::endRequested);
+}
+
+void MenuWindow::load()
+{
+    centreOnScreen(*this);
+    if (!m_frameCentring && frameGeometry().size() == size())
+        m_frameCentring = new CentreWhenFramed(*this);
+    if (m_state.Z10 != 1) {
+        m_state.Z10 = 1;
+        m_state.DTT = m_calibrate();
+    }
+    if (m_state.DTT == 0.0)
+        m_state.DTT = kFallbackDTT;
+    m_backdrop.load();
+    show();
+    activateWindow();
+    m_commandEnde->setFocus();
+    emit loaded();
+}
+
+void MenuWindow::unload()
+{
+    hide();
+}
+
+void MenuWindow::choose(int mode)
+{
+    unload();
+    m_state.E9 = mode;
+    m_state.Z10 = 0;
+    m_state.ZZZ = 0;
+    emit modeChosen();
+}
+
+void MenuWindow::closeEvent(QCloseEvent* event)
+{
+    // Without a close box the window manager's close is the only other way out; it ends the program
+    // rather than leaving it running behind an empty backdrop.
+    event->accept();
+    emit endRequested();
+}
+
+} // namespace tamrel

@@ -1,0 +1,82 @@
+#include "program.h"
+
+#include "backdrop_window.h"
+#include "menu_window.h"
+#include "pacing.h"
+#include "qt_services.h"
+#include "sim_window.h"
+
+namespace tamrel {
+
+namespace {
+
+std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
+{
+    return services.dialogs ? nullptr : std::make_unique<QtDialogs>();
+}
+
+} // namespace
+
+Program::Program(ProgramServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_ownDialogs(ownDialogsUnlessGiven(m_services))
+    , m_dialogs(m_services.dialogs ? *m_services.dialogs : *m_ownDialogs)
+    , m_backdrop(std::make_unique<BackdropWindow>())
+{
+    auto calibrate = m_services.calibrate;
+    if (!calibrate)
+        calibrate = [&clock = m_services.clock] { return measureCalibration(clock); };
+    m_menu = new MenuWindow(m_state, *m_backdrop, std::move(calibrate));
+
+    connect(m_menu, &MenuWindow::modeChosen, this, &Program::openSimulation);
+    connect(m_menu, &MenuWindow::endRequested, this, &Program::end);
+}
+
+// The backdrop owns the other windows as their parent.
+Program::~Program() = default;
+
+SimWindow* Program::simulation() const
+{
+    return m_sim;
+}
+
+void Program::start()
+{
+    m_menu->load();
+}
+
+void Program::openSimulation()
+{
+    auto* sim = new SimWindow(m_state,
+                              WindowServices{m_dialogs, m_services.clock, m_services.random, m_services.print,
+                                             m_services.reportPrintProblem},
+                              m_backdrop.get());
+    m_sim = sim;
+    if (m_ownDialogs)
+        m_ownDialogs->setParentWindow(sim);
+    connect(sim, &SimWindow::left, this, &Program::returnToMenu);
+    sim->load();
+    sim->show();
+    sim->activateWindow();
+}
+
+void Program::returnToMenu()
+{
+    m_sim = nullptr;
+    if (m_ownDialogs)
+        m_ownDialogs->setParentWindow(m_menu);
+    m_menu->load();
+}
+
+void Program::end()
+{
+    m_menu->unload();
+    if (m_sim)
+        m_sim->unloadForEnd();
+    m_sim = nullptr;
+    m_backdrop->hide();
+    emit finished();
+}
+
+} // namespace tamrel

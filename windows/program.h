@@ -1,0 +1,69 @@
+#pragma once
+// The program as a whole: start-up, the way between the menu and the simulation window, and who owns
+// what. The backdrop and the menu live for the whole program (the menu's values with them); a
+// simulation window is made at each mode choice and discarded when it is left.
+
+#include "menu_state.h"
+#include "platform_services.h"
+#include "windows.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace tamrel {
+
+class BackdropWindow;
+class MenuWindow;
+class QtDialogs;
+class SimWindow;
+
+struct ProgramServices {
+    Clock& clock;
+    // The one generator of the whole program, from its fixed initial state.
+    RandomSource& random;
+    // Null: the program's own Qt dialogs, kept above whichever window is in use.
+    Dialogs* dialogs = nullptr;
+    // Seconds of 100,000 calibration passes; empty: measured on the clock.
+    std::function<double()> calibrate = {};
+    PrintFunction print = printWindow;
+    PrintProblemFunction reportPrintProblem = showPrintProblem;
+};
+
+class Program final : public QObject {
+    Q_OBJECT
+public:
+    explicit Program(ProgramServices services, QObject* parent = nullptr);
+    ~Program() override;
+
+    // The first menu load: calibration, the backdrop over the whole screen, the menu on top.
+    void start();
+
+    const MenuState& menuState() const { return m_state; }
+    BackdropWindow& backdrop() const { return *m_backdrop; }
+    MenuWindow& menu() const { return *m_menu; }
+    // The current simulation window; null while the menu is in use.
+    SimWindow* simulation() const;
+
+signals:
+    // All windows are unloaded; the event loop is to end.
+    void finished();
+
+private:
+    void openSimulation();
+    void returnToMenu();
+    void end();
+
+    MenuState m_state;
+    ProgramServices m_services;
+    std::unique_ptr<QtDialogs> m_ownDialogs;
+    Dialogs& m_dialogs;
+    // Parent of both other windows, which keeps them above it.
+    std::unique_ptr<BackdropWindow> m_backdrop;
+    MenuWindow* m_menu;
+    QPointer<SimWindow> m_sim;
+};
+
+} // namespace tamrel
