@@ -36,7 +36,9 @@ constexpr SceneText kSceneTexts[] = {
     {515, 80, "Netz N+"},
     {575, 65, "Auffänger"},
     {610, 80, "A(-)"},
-    {5, 150, "<---------------- Beschleunigungsspannung Ub zwischen Katode (-) und Netz(+) ----------------->"},
+    {5, 150,
+     "<---------------- Beschleunigungsspannung Ub zwischen Katode (-) und Netz(+) "
+     "----------------->"},
     {550, 150, "<---------------->"},
     {550, 160, "Gegen-"},
     {550, 175, "spannung Ug"},
@@ -189,7 +191,8 @@ void SimWindow::buildControls()
     m_lblSchnell->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lblSchnell->document()->setDocumentMargin(1);
     m_lblSchnell->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    m_lblSchnell->setPlainText(toDisplayText("Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n"));
+    m_lblSchnell->setPlainText(
+        toDisplayText("Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n"));
 
     QPalette red = palette();
     red.setColor(QPalette::Text, QColor(255, 0, 0));
@@ -283,8 +286,7 @@ void SimWindow::startClicked()
 void SimWindow::showHelp()
 {
     m_services.dialogs.messageBox(helpText(), kHelpTitle);
-    if (!m_leaving)
-        m_cmdStart->setText(QStringLiteral("&Weiter"));
+    m_cmdStart->setText(QStringLiteral("&Weiter"));
 }
 
 void SimWindow::printPicture()
@@ -297,23 +299,25 @@ void SimWindow::printPicture()
 
 void SimWindow::leaveToMenu()
 {
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    m_flags.HALT = -1;
-    unload();
-    discard();
-    emit left();
+    if (leave())
+        emit left();
 }
 
 void SimWindow::unloadForEnd()
 {
+    leave();
+}
+
+bool SimWindow::leave()
+{
+    // Unloading runs the unload handler, which leaves too: only the first way in takes effect.
     if (m_leaving)
-        return;
+        return false;
     m_leaving = true;
     m_flags.HALT = -1;
     unload();
     discard();
+    return true;
 }
 
 void SimWindow::unload()

@@ -69,6 +69,8 @@ private:
     void startClicked();
     void showHelp();
     void printPicture();
+    // HALT = -1, unload and discard; false when the window was already being left.
+    bool leave();
     void unload();
     void discard();
     QWidget* widgetFor(Control control) const;

@@ -71,28 +71,31 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("visible");
 
-        QTest::newRow("menu caption") << "frmTamrel3" << "" << "Tamrel-Quisbo-Experiment" << true;
-        QTest::newRow("LabelNummer") << "frmTamrel3" << "LabelNummer" << "Quanten-Niveaus im Atom" << true;
-        QTest::newRow("LabelTitel") << "frmTamrel3" << "LabelTitel"
-                                    << "10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome " << true;
-        QTest::newRow("cmda") << "frmTamrel3" << "cmda"
-                              << "a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     " << true;
-        QTest::newRow("cmdb") << "frmTamrel3" << "cmdb"
-                              << " b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht" << true;
-        QTest::newRow("lblTxt") << "frmTamrel3" << "lblTxt" << "Klicken Sie auf a) oder  b)" << true;
-        QTest::newRow("CommandEnde") << "frmTamrel3" << "CommandEnde" << "Hauptmenü ; Ende" << true;
+        const auto row = [](const char* name, const char* window, const char* control, const char* text,
+                            bool visible = true) {
+            QTest::newRow(name) << QString::fromLatin1(window) << QString::fromLatin1(control)
+                                << QString::fromUtf8(text) << visible;
+        };
+        row("menu caption", "frmTamrel3", "", "Tamrel-Quisbo-Experiment");
+        row("LabelNummer", "frmTamrel3", "LabelNummer", "Quanten-Niveaus im Atom");
+        row("LabelTitel", "frmTamrel3", "LabelTitel",
+            "10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome ");
+        row("cmda", "frmTamrel3", "cmda", "a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     ");
+        row("cmdb", "frmTamrel3", "cmdb", " b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht");
+        row("lblTxt", "frmTamrel3", "lblTxt", "Klicken Sie auf a) oder  b)");
+        row("CommandEnde", "frmTamrel3", "CommandEnde", "Hauptmenü ; Ende");
 
-        QTest::newRow("simulation caption") << "frmTamrel2" << "" << "Tamrel-Quisbo-Experiment" << true;
-        QTest::newRow("cmdStart") << "frmTamrel2" << "cmdStart" << "&Weiter" << true;
-        QTest::newRow("cmdzuruck") << "frmTamrel2" << "cmdzuruck" << "nochmal(+Weiter)" << true;
-        QTest::newRow("cmdNeu") << "frmTamrel2" << "cmdNeu" << " &Untermenü         Hauptmenü    Ende" << true;
-        QTest::newRow("cmdtext") << "frmTamrel2" << "cmdtext" << "Text" << true;
-        QTest::newRow("cmdDruck") << "frmTamrel2" << "cmdDruck" << "&Drucker" << true;
-        QTest::newRow("cmdEnde") << "frmTamrel2" << "cmdEnde" << " &Hauptmenü            Ende" << false;
-        QTest::newRow("lblSchnell") << "frmTamrel2" << "lblSchnell"
-                                    << "Kurz-Halt:    Klick unten  \nschnell              langsam\n" << true;
-        QTest::newRow("txtIA") << "frmTamrel2" << "txtIA" << " " << false;
-        QTest::newRow("txtFR") << "frmTamrel2" << "txtFR" << " \n" << true;
+        row("simulation caption", "frmTamrel2", "", "Tamrel-Quisbo-Experiment");
+        row("cmdStart", "frmTamrel2", "cmdStart", "&Weiter");
+        row("cmdzuruck", "frmTamrel2", "cmdzuruck", "nochmal(+Weiter)");
+        row("cmdNeu", "frmTamrel2", "cmdNeu", " &Untermenü         Hauptmenü    Ende");
+        row("cmdtext", "frmTamrel2", "cmdtext", "Text");
+        row("cmdDruck", "frmTamrel2", "cmdDruck", "&Drucker");
+        row("cmdEnde", "frmTamrel2", "cmdEnde", " &Hauptmenü            Ende", false);
+        row("lblSchnell", "frmTamrel2", "lblSchnell",
+            "Kurz-Halt:    Klick unten  \nschnell              langsam\n");
+        row("txtIA", "frmTamrel2", "txtIA", " ", false);
+        row("txtFR", "frmTamrel2", "txtFR", " \n");
     }
     void textsAreExact()
     {
@@ -117,28 +120,31 @@ private slots:
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("italic");
 
+        const auto row = [](const char* window, const char* control, QRect geometry, double points,
+                            bool bold = false, bool italic = false) {
+            QTest::newRow(control) << QString::fromLatin1(window) << QString::fromLatin1(control) << geometry
+                                   << points << bold << italic;
+        };
         // The menu in twips / 15.
-        QTest::newRow("LabelNummer") << "frmTamrel3" << "LabelNummer" << QRect(48, 16, 257, 25) << 12.0 << false << false;
-        QTest::newRow("LabelTitel") << "frmTamrel3" << "LabelTitel" << QRect(36, 60, 417, 65) << 18.0 << false << true;
-        QTest::newRow("cmda") << "frmTamrel3" << "cmda" << QRect(16, 144, 457, 33) << 12.0 << false << false;
-        QTest::newRow("cmdb") << "frmTamrel3" << "cmdb" << QRect(16, 188, 457, 33) << 12.0 << false << false;
-        QTest::newRow("lblTxt") << "frmTamrel3" << "lblTxt" << QRect(56, 240, 201, 25) << 9.75 << false << false;
-        QTest::newRow("CommandEnde") << "frmTamrel3" << "CommandEnde" << QRect(288, 236, 185, 33) << 12.0 << false
-                                     << false;
+        row("frmTamrel3", "LabelNummer", QRect(48, 16, 257, 25), 12.0);
+        row("frmTamrel3", "LabelTitel", QRect(36, 60, 417, 65), 18.0, false, true);
+        row("frmTamrel3", "cmda", QRect(16, 144, 457, 33), 12.0);
+        row("frmTamrel3", "cmdb", QRect(16, 188, 457, 33), 12.0);
+        row("frmTamrel3", "lblTxt", QRect(56, 240, 201, 25), 9.75);
+        row("frmTamrel3", "CommandEnde", QRect(288, 236, 185, 33), 12.0);
         // The simulation window in canvas units: 1.184375 px across, 1.4325 px down.
-        QTest::newRow("canvas") << "frmTamrel2" << "canvas" << QRect(0, 0, 758, 573) << 9.75 << false << false;
-        QTest::newRow("cmdStart") << "frmTamrel2" << "cmdStart" << QRect(456, 496, 121, 49) << 13.5 << true << false;
-        QTest::newRow("cmdzuruck") << "frmTamrel2" << "cmdzuruck" << QRect(456, 544, 121, 25) << 9.75 << false << false;
-        QTest::newRow("cmdNeu") << "frmTamrel2" << "cmdNeu" << QRect(353, 496, 97, 70) << 9.75 << false << false;
-        QTest::newRow("cmdtext") << "frmTamrel2" << "cmdtext" << QRect(288, 496, 57, 49) << 9.75 << false << false;
-        QTest::newRow("cmdDruck") << "frmTamrel2" << "cmdDruck" << QRect(216, 496, 65, 49) << 9.75 << false << false;
-        QTest::newRow("cmdEnde") << "frmTamrel2" << "cmdEnde" << QRect(272, 429, 89, 49) << 9.75 << false << false;
-        QTest::newRow("hsbSpeed") << "frmTamrel2" << "hsbSpeed" << QRect(584, 528, 145, 33) << 9.75 << false << false;
-        QTest::newRow("lblSchnell") << "frmTamrel2" << "lblSchnell" << QRect(585, 496, 145, 33) << 8.25 << false
-                                    << false;
-        QTest::newRow("txtIA") << "frmTamrel2" << "txtIA" << QRect(417, 456, 232, 25) << 12.0 << true << false;
-        QTest::newRow("txtFR") << "frmTamrel2" << "txtFR" << QRect(60, 489, 113, 73) << 9.75 << false << false;
-        QTest::newRow("Picture1") << "frmTamrel2" << "Picture1" << QRect(203, 488, 532, 81) << 9.75 << false << false;
+        row("frmTamrel2", "canvas", QRect(0, 0, 758, 573), 9.75);
+        row("frmTamrel2", "cmdStart", QRect(456, 496, 121, 49), 13.5, true);
+        row("frmTamrel2", "cmdzuruck", QRect(456, 544, 121, 25), 9.75);
+        row("frmTamrel2", "cmdNeu", QRect(353, 496, 97, 70), 9.75);
+        row("frmTamrel2", "cmdtext", QRect(288, 496, 57, 49), 9.75);
+        row("frmTamrel2", "cmdDruck", QRect(216, 496, 65, 49), 9.75);
+        row("frmTamrel2", "cmdEnde", QRect(272, 429, 89, 49), 9.75);
+        row("frmTamrel2", "hsbSpeed", QRect(584, 528, 145, 33), 9.75);
+        row("frmTamrel2", "lblSchnell", QRect(585, 496, 145, 33), 8.25);
+        row("frmTamrel2", "txtIA", QRect(417, 456, 232, 25), 12.0, true);
+        row("frmTamrel2", "txtFR", QRect(60, 489, 113, 73), 9.75);
+        row("frmTamrel2", "Picture1", QRect(203, 488, 532, 81), 9.75);
     }
     void placesAndFonts()
     {
@@ -163,7 +169,9 @@ private slots:
         for (QWidget* window : {static_cast<QWidget*>(&m_rig->menu()), static_cast<QWidget*>(m_sim)}) {
             const Qt::WindowFlags flags = window->windowFlags();
             QVERIFY(flags & Qt::WindowTitleHint);
-            QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+            const Qt::WindowFlags buttons =
+                Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+            QVERIFY(!(flags & buttons));
         }
     }
 
@@ -172,7 +180,8 @@ private slots:
         MenuWindow& menu = m_rig->menu();
         QCOMPARE(menu.cmda()->palette().color(QPalette::Button), QColor(255, 192, 192));
         QCOMPARE(menu.cmdb()->palette().color(QPalette::Button), QColor(255, 255, 192));
-        QCOMPARE(control<QLabel>(&menu, "LabelTitel")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(control<QLabel>(&menu, "LabelTitel")->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignHCenter);
         for (auto* button : menu.findChildren<QPushButton*>())
             QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
 
@@ -194,7 +203,8 @@ private slots:
         QCOMPARE(modeText->palette().color(QPalette::Base), QColor(255, 255, 255));
         auto* hint = control<QTextEdit>(m_sim, "lblSchnell");
         QVERIFY(!hint->isReadOnly());
-        QCOMPARE(hint->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(hint->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignHCenter);
         auto* panel = control(m_sim, "Picture1");
         QVERIFY(panel->autoFillBackground());
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(255, 255, 192));
@@ -203,8 +213,8 @@ private slots:
         const QObjectList& stack = m_sim->children();
         const auto indexOf = [&](const char* name) { return stack.indexOf(control(m_sim, name)); };
         QCOMPARE(indexOf("Picture1"), indexOf("canvas") + 1);
-        for (const char* name : {"cmdStart", "cmdzuruck", "cmdNeu", "cmdtext", "cmdDruck", "cmdEnde", "hsbSpeed",
-                                 "lblSchnell", "txtIA", "txtFR"})
+        for (const char* name : {"cmdStart", "cmdzuruck", "cmdNeu", "cmdtext", "cmdDruck", "cmdEnde",
+                                 "hsbSpeed", "lblSchnell", "txtIA", "txtFR"})
             QVERIFY2(indexOf(name) > indexOf("Picture1"), name);
     }
 
@@ -219,8 +229,8 @@ private slots:
         control(m_sim, "cmdEnde")->show();
         control(m_sim, "txtIA")->show();
         QCOMPARE(tabChain(m_sim, control(m_sim, "cmdStart")),
-                 QStringList({"cmdStart", "cmdEnde", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext", "cmdNeu",
-                              "txtFR", "txtIA", "cmdzuruck"}));
+                 QStringList({"cmdStart", "cmdEnde", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext",
+                              "cmdNeu", "txtFR", "txtIA", "cmdzuruck"}));
         control(m_sim, "cmdEnde")->hide();
         control(m_sim, "txtIA")->hide();
     }
