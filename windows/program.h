@@ -60,7 +60,7 @@ private:
     ProgramServices m_services;
     std::unique_ptr<QtDialogs> m_ownDialogs;
     Dialogs& m_dialogs;
-    // Parent of both other windows, which keeps them above it.
+    // Parent of both other windows, which end with it.
     std::unique_ptr<BackdropWindow> m_backdrop;
     MenuWindow* m_menu;
     QPointer<SimWindow> m_sim;

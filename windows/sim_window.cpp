@@ -13,7 +13,6 @@
 #include <QTextEdit>
 
 #include <array>
-#include <span>
 #include <string>
 
 namespace tamrel {
@@ -26,11 +25,13 @@ struct SceneText {
     const char* text;
 };
 
-// The idle scene's explanations and labels, each printed at its own position in 12 pt.
-constexpr SceneText kSceneTexts[] = {
+// The explanations under the title, then the labels of the tube, each printed at its own position.
+constexpr SceneText kExplanations[] = {
     {10, 30, "Elektronen werden von der Katode (-) zum Netz N+ beschleunigt."},
     {10, 50, "Ab der Energie 4,9 eV regen sie unterwegs Hg-Atome durch Stoß umso eher an, "},
     {10, 70, "je höher die Temperatur, je dichter der Hg-Dampf, also je größer die Stoßerwartung SE ist."},
+};
+constexpr SceneText kLabels[] = {
     {10, 100, "Katode (-)"},
     {150, 120, "ruhende Hg - Atome"},
     {515, 80, "Netz N+"},
@@ -118,6 +119,32 @@ std::string helpText()
 }
 
 } // namespace
+
+void drawIdleScene(Canvas& canvas, RandomSource& random)
+{
+    canvas.setFontSize(14);
+    printAt(canvas, 160, 5, kSceneTitle);
+    // 12 pt stays for everything drawn later in this window.
+    canvas.setFontSize(12);
+    for (const SceneText& line : kExplanations)
+        printAt(canvas, line.x, line.y, line.text);
+
+    canvas.drawBox(2, 100, 5, 150, kRed);
+    canvas.drawBox(630, 100, 635, 150, kBlue);
+    for (int y = 100; y <= 148; y += 8)
+        canvas.drawCircle(550, y, kGridRadius, kBlue);
+
+    for (const SceneText& label : kLabels)
+        printAt(canvas, label.x, label.y, label.text);
+
+    // The generator is not seeded here: the first visit after start-up shows the same pattern each
+    // time, later visits continue the sequence.
+    for (int i = 0; i < kRestingAtoms; ++i) {
+        const double r1 = random.next();
+        const double r2 = random.next();
+        canvas.drawPoint(10 + 620 * r1, 100 + 50 * r2, canvas.foreColour());
+    }
+}
 
 SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* parent)
     : QWidget(parent, kTitleOnlyWindow)
@@ -219,9 +246,9 @@ void SimWindow::buildControls()
     m_txtFR->setPalette(whiteRed);
     m_txtFR->setPlainText(toDisplayText(" \r\n"));
 
-    const std::array<QWidget*, 11> tabOrder{m_cmdStart, m_cmdEnde,  m_hsbSpeed, m_cmdDruck,
-                                            m_lblSchnell, m_cmdtext, m_cmdNeu, m_picture1,
-                                            m_txtFR,    m_txtIA,    m_cmdzuruck};
+    const std::array<QWidget*, 11> tabOrder{m_cmdStart,  m_cmdEnde, m_hsbSpeed, m_cmdDruck,
+                                            m_lblSchnell, m_cmdtext, m_cmdNeu,   m_picture1,
+                                            m_txtFR,     m_txtIA,   m_cmdzuruck};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -237,37 +264,10 @@ void SimWindow::load()
 {
     centreOnScreen(*this);
     new CentreWhenFramed(*this);
-    drawIdleScene();
+    drawIdleScene(*m_canvas, m_services.random);
+    m_canvas->flush();
     m_cmdStart->setEnabled(true);
     m_cmdStart->setFocus();
-}
-
-void SimWindow::drawIdleScene()
-{
-    Canvas& canvas = *m_canvas;
-    canvas.setFontSize(14);
-    printAt(canvas, 160, 5, kSceneTitle);
-    // 12 pt stays for everything drawn later in this window.
-    canvas.setFontSize(12);
-    for (const SceneText& line : std::span(kSceneTexts).first(3))
-        printAt(canvas, line.x, line.y, line.text);
-
-    canvas.drawBox(2, 100, 5, 150, kRed);
-    canvas.drawBox(630, 100, 635, 150, kBlue);
-    for (int y = 100; y <= 148; y += 8)
-        canvas.drawCircle(550, y, kGridRadius, kBlue);
-
-    for (const SceneText& label : std::span(kSceneTexts).subspan(3))
-        printAt(canvas, label.x, label.y, label.text);
-
-    // The generator is not seeded here: the first visit after start-up shows the same pattern each
-    // time, later visits continue the sequence.
-    for (int i = 0; i < kRestingAtoms; ++i) {
-        const double r1 = m_services.random.next();
-        const double r2 = m_services.random.next();
-        canvas.drawPoint(10 + 620 * r1, 100 + 50 * r2, canvas.foreColour());
-    }
-    m_canvas->flush();
 }
 
 void SimWindow::startClicked()

@@ -23,6 +23,11 @@ namespace tamrel {
 
 class QtCanvas;
 
+// The idle scene of a new window: title, explanations, cathode, collector, grid, labels, and 601
+// resting atoms placed by the generator from its current state (it is not seeded here). The fore
+// colour is black; the font size is 12 afterwards.
+void drawIdleScene(Canvas& canvas, RandomSource& random);
+
 class SimWindow final : public QWidget, public SimControls {
     Q_OBJECT
 public:
@@ -65,7 +70,6 @@ protected:
 
 private:
     void buildControls();
-    void drawIdleScene();
     void startClicked();
     void showHelp();
     void printPicture();
