@@ -67,8 +67,8 @@ std::string describe(const DrawCall& call)
         return call.end == LineEnd::NewLine ? text : text + " (stays)";
     }
     case Kind::Box:
-        return "box " + number(call.x1) + ' ' + number(call.y1) + ' ' + number(call.x2) + ' ' + number(call.y2)
-               + ' ' + describe(call.colour);
+        return "box " + number(call.x1) + ' ' + number(call.y1) + ' ' + number(call.x2) + ' '
+               + number(call.y2) + ' ' + describe(call.colour);
     case Kind::Circle:
         return "circle " + number(call.x1) + ' ' + number(call.y1) + ' ' + number(call.x2) + ' '
                + describe(call.colour);
@@ -102,7 +102,8 @@ private slots:
         const std::vector<Text> explanations{
             {10, 30, "Elektronen werden von der Katode (-) zum Netz N+ beschleunigt."},
             {10, 50, "Ab der Energie 4,9 eV regen sie unterwegs Hg-Atome durch Stoß umso eher an, "},
-            {10, 70, "je höher die Temperatur, je dichter der Hg-Dampf, also je größer die Stoßerwartung SE ist."},
+            {10, 70,
+             "je höher die Temperatur, je dichter der Hg-Dampf, also je größer die Stoßerwartung SE ist."},
         };
         const std::vector<Text> labels{
             {10, 100, "Katode (-)"},
@@ -110,7 +111,9 @@ private slots:
             {515, 80, "Netz N+"},
             {575, 65, "Auffänger"},
             {610, 80, "A(-)"},
-            {5, 150, "<---------------- Beschleunigungsspannung Ub zwischen Katode (-) und Netz(+) ----------------->"},
+            {5, 150,
+             "<---------------- Beschleunigungsspannung Ub zwischen Katode (-) und Netz(+) "
+             "----------------->"},
             {550, 150, "<---------------->"},
             {550, 160, "Gegen-"},
             {550, 175, "spannung Ug"},
@@ -126,7 +129,8 @@ private slots:
             out.push_back(describe(t.x, t.y));
             out.push_back(std::string("print ") + t.text);
         };
-        std::vector<std::string> expected{"font 14", describe(160, 5), "print " "  T A M R E L - Q U I S B O - E X P E R I M E N T", "font 12"};
+        std::vector<std::string> expected{"font 14", describe(160, 5),
+                                          "print   T A M R E L - Q U I S B O - E X P E R I M E N T", "font 12"};
         for (const Text& t : explanations)
             print(expected, t);
         expected.push_back("box 2 100 5 150 254,0,0");
