@@ -9,16 +9,16 @@
 namespace tamrel {
 
 // CR breaks the prompt's lines; the titles of D3 and D4 start with two of them.
-const ParameterDialog dialogs::kStep{
+const ParameterDialog parameter::kStep{
     "Stufen von Ub in V \r\rzwischen 1 .. <1> .. 4 V\r\rEmpfohlen 1 V",
     "Stufen der Beschleunigungs-Spannung ", "1", 1.0, 4.0};
-const ParameterDialog dialogs::kUB{
+const ParameterDialog parameter::kUB{
     "Beschleunigungs-Spannung Ub in V \r\rzwischen 1 .. <10.5> .. 30 V\r\rEmpfohlen 10.5 V",
     "Beschleunigungs-Spannung Ub", "10.5", 1.0, 30.0};
-const ParameterDialog dialogs::kUG{
+const ParameterDialog parameter::kUG{
     "Gegen-Spannung Ug in V \r\rzwischen 0 .. <2> .. 10 V\r\rEmpfohlen 2 V",
     "\r\rGegen-Spannung Ug", "2", 0.0, 10.0};
-const ParameterDialog dialogs::kSE{
+const ParameterDialog parameter::kSE{
     "Stoß-Erwartung SE, steigt mit Temperatur\r\rzwischen 0 .. <.3> .. 1\r\rEmpfohlen .3",
     "\r\rStoß-Erwartung SE", ".3", 0.0, 1.0};
 
@@ -96,8 +96,8 @@ void StartController::onStartClick()
         break;
     }
 
-    // "Go to step 5" and "next run at step 9" are iterations here, so a long sweep or many again
-    // requests never deepen the stack.
+    // Starting over with new values and the next run of a sweep are iterations here, so a long sweep
+    // or many again requests never deepen the stack.
     while (next != Next::Return) {
         switch (next) {
         case Next::FirstClick:
@@ -141,21 +141,21 @@ StartController::Next StartController::enterParameters()
     double UB = 1.0;
     if (modeB()) {
         m_s.controls.setSpeedValue(kSweepSpeed);
-        const auto step = ask(dialogs::kStep);
+        const auto step = ask(parameter::kStep);
         if (!step)
             return leave();
         m_STUF = *step;
     } else {
-        const auto ub = ask(dialogs::kUB);
+        const auto ub = ask(parameter::kUB);
         if (!ub)
             return leave();
         UB = *ub;
         m_s.controls.setSpeedValue(kRunSpeed);
     }
-    const auto UG = ask(dialogs::kUG);
+    const auto UG = ask(parameter::kUG);
     if (!UG)
         return leave();
-    const auto SE = ask(dialogs::kSE);
+    const auto SE = ask(parameter::kSE);
     if (!SE)
         return leave();
 
@@ -176,7 +176,7 @@ std::optional<double> StartController::ask(const ParameterDialog& dialog)
 {
     for (;;) {
         const std::string answer = m_s.dialogs.inputBox(dialog.prompt, dialog.title, dialog.defaultAnswer,
-                                                        dialogs::kLeftTwips, dialogs::kTopTwips);
+                                                        parameter::kLeftTwips, parameter::kTopTwips);
         if (answer.empty())
             return std::nullopt;
         // A number too large for a double counts as out of range.

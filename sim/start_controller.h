@@ -44,14 +44,14 @@ struct ParameterDialog {
     double highest;
 };
 
-namespace dialogs {
+namespace parameter {
 extern const ParameterDialog kStep; // D1, mode b
 extern const ParameterDialog kUB;   // D2, mode a
 extern const ParameterDialog kUG;   // D3
 extern const ParameterDialog kSE;   // D4
 inline constexpr int kLeftTwips = 4100;
 inline constexpr int kTopTwips = 6500;
-} // namespace dialogs
+} // namespace parameter
 
 class StartController {
 public:
@@ -74,13 +74,13 @@ public:
 private:
     class Hooks;
 
-    // Where the handler continues within one click; each value names a numbered step group.
+    // Where the handler continues within one click.
     enum class Next {
-        FirstClick,     // step 4, the intro
-        ParameterEntry, // steps 5 to 8
-        RunStart,       // steps 9 to 13
-        AfterRun,       // A1, A2
-        ClearForNext,   // A3
+        FirstClick,     // caption, seed and the intro
+        ParameterEntry, // the dialogs, then a cleared canvas and a prepared run
+        RunStart,       // the scene, a pump, the run and what follows its end
+        AfterRun,       // a click after a mode-a count, or the end of a sweep
+        ClearForNext,   // a cleared canvas, then the dialogs (mode a) or the curve (mode b)
         Return,
     };
 
@@ -98,7 +98,7 @@ private:
 
     // Asks until the answer is valid; nothing for an empty answer.
     std::optional<double> ask(const ParameterDialog& dialog);
-    // HH = 1: clears it and enables Start; true when the handler should start over at step 5.
+    // HH = 1: clears it and enables Start; true when the handler should ask for new values.
     bool takeAgainRequest();
     // A pump inside the run, held while the user keeps the mouse on the scroll bar; true when left.
     bool pumpDuringRun();

@@ -21,8 +21,10 @@ void drawCurrentCurve(Canvas& canvas, const CurrentArray& currents, const RunRec
 
     printAt(canvas, 20, 50, {PrintItem::textItem("Stoßerwartung SE = "), PrintItem::numberItem(run.SE)});
     printAt(canvas, 20, 70, {PrintItem::textItem("Gegenspannung Ug = "), PrintItem::numberItem(run.UG)});
-    printAt(canvas, 20, 100, "Im Realexperiment steigt Ia wegen des in Röhren üblichen Anlaufstroms stetig an.");
-    printAt(canvas, 20, 120, "Da dies hier unwesentlich ist, wird es nicht simuliert; auch nicht die Kontaktspannung K-A.");
+    printAt(canvas, 20, 100,
+            "Im Realexperiment steigt Ia wegen des in Röhren üblichen Anlaufstroms stetig an.");
+    printAt(canvas, 20, 120,
+            "Da dies hier unwesentlich ist, wird es nicht simuliert; auch nicht die Kontaktspannung K-A.");
 
     canvas.drawLine(kX0, kY0, kX0, 170);
     canvas.drawLine(kX0, kY0, 400, kY0);

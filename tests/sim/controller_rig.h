@@ -9,7 +9,7 @@
 
 namespace tamrel::testing {
 
-// The pumps of a first click: one after each of the intro's 125 circles, then the one of step 10.
+// The pumps of a first click: one after each of the intro's 125 circles, then the one after the run scene.
 inline constexpr int kIntroPumps = 125;
 inline constexpr int kFirstScenePump = kIntroPumps + 1;
 

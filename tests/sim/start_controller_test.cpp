@@ -151,7 +151,7 @@ TEST_P(DialogRange, AsksAgainUntilTheAnswerFits)
     answers.insert(answers.begin() + c.dialog, c.accepted);
     answers.insert(answers.begin() + c.dialog, c.refused.begin(), c.refused.end());
     dialogs.answers.assign(answers.begin(), answers.end());
-    // Once the values are in, the window is left at step 10 so that no run is made.
+    // Once the values are in, the window is left at the pump after the scene, so no run is made.
     pump.atPump(kFirstScenePump, [this] { leaveWindow(); });
     click();
 
@@ -187,7 +187,7 @@ enum class Where { Intro, Scene, RegionOne, RegionTwo };
 
 struct LeaveCase {
     const char* name;
-    int speed; // set by the user during the pump of step 10
+    int speed; // set by the user during the pump after the scene
     int leaveAtPump;
     Where where;
 };
@@ -307,7 +307,7 @@ TEST_P(AgainBeforeRun, DialogsAppearTwice)
     click();
 
     EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{kD2, kD3, kD4, kD2, kD3, kD4}));
-    // The request is acted on at step 10 of the first run, before a single electron flies.
+    // The request is acted on at the pump after the first scene, before a single electron flies.
     EXPECT_EQ(scenes(), 2U);
     const auto& log = controls.changes();
     const auto enabled = std::find(log.begin(), log.end(), "enabled Start 1");

@@ -43,7 +43,10 @@ struct Printed {
     friend bool operator==(const Printed&, const Printed&) = default;
 };
 
-void PrintTo(const Printed& p, std::ostream* os) { *os << '(' << p.x << ", " << p.y << ") \"" << p.text << '"'; }
+void PrintTo(const Printed& p, std::ostream* os)
+{
+    *os << '(' << p.x << ", " << p.y << ") \"" << p.text << '"';
+}
 
 std::vector<Printed> printsOf(const RecordingCanvas& canvas)
 {
@@ -74,7 +77,8 @@ TEST_P(CurvePicture, TextsAxesTicksAndCurve)
         {20, 50, "Stoßerwartung SE =  .3 "},
         {20, 70, "Gegenspannung Ug =  2 "},
         {20, 100, "Im Realexperiment steigt Ia wegen des in Röhren üblichen Anlaufstroms stetig an."},
-        {20, 120, "Da dies hier unwesentlich ist, wird es nicht simuliert; auch nicht die Kontaktspannung K-A."},
+        {20, 120,
+         "Da dies hier unwesentlich ist, wird es nicht simuliert; auch nicht die Kontaktspannung K-A."},
     };
     for (int k = 0; k <= 35; k += 5)
         expected.push_back({8.0 * k + 24, 264, " " + std::to_string(k) + " "});
@@ -155,13 +159,15 @@ TEST_F(Sweep, AsksStepUgAndSeAtSpeedTen)
     click();
 
     ASSERT_EQ(dialogs.calls.size(), 3U);
-    EXPECT_EQ(dialogs.calls[0], (DialogCall{"Stufen von Ub in V \r\rzwischen 1 .. <1> .. 4 V\r\rEmpfohlen 1 V",
-                                            "Stufen der Beschleunigungs-Spannung ", "1", 4100, 6500}));
+    const DialogCall d1{"Stufen von Ub in V \r\rzwischen 1 .. <1> .. 4 V\r\rEmpfohlen 1 V",
+                        "Stufen der Beschleunigungs-Spannung ", "1", 4100, 6500};
+    EXPECT_EQ(dialogs.calls[0], d1);
     EXPECT_EQ(dialogs.calls[1].title, "\r\rGegen-Spannung Ug");
     EXPECT_EQ(dialogs.calls[2].title, "\r\rStoß-Erwartung SE");
     ASSERT_GE(logAtFirstAsk, 1U);
     EXPECT_EQ(controls.changes()[logAtFirstAsk - 1], "speed Speed 10");
-    EXPECT_EQ(controls.changes()[0], "text ModeText b) Spannung   Ub steigt    von 1 V auf 30 V   schrittweise");
+    EXPECT_EQ(controls.changes()[0],
+              "text ModeText b) Spannung   Ub steigt    von 1 V auf 30 V   schrittweise");
     EXPECT_EQ(run().UB, 1);
 }
 
