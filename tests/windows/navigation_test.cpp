@@ -16,29 +16,6 @@ namespace {
 
 enum class Leave { Neu, Ende, Close, EmptyAnswer };
 
-// Runs action after the given number of further event pumps: each pump handles the events posted
-// before it, so a call that posts itself again is handled once per pump.
-void afterPumps(int pumps, std::function<void()> action)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [pumps, action = std::move(action)]() mutable {
-            if (pumps <= 1)
-                action();
-            else
-                afterPumps(pumps - 1, std::move(action));
-        },
-        Qt::QueuedConnection);
-}
-
-bool hasColourInRow(const QImage& picture, int row, QRgb colour)
-{
-    for (int x = 0; x < picture.width(); ++x)
-        if (picture.pixel(x, row) == colour)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class NavigationTest : public QObject {

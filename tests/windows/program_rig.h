@@ -113,4 +113,27 @@ inline void processDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Runs action after the given number of further event pumps: each pump handles the events posted
+// before it, so a call that posts itself again is handled once per pump.
+inline void afterPumps(int pumps, std::function<void()> action)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pumps, action = std::move(action)]() mutable {
+            if (pumps <= 1)
+                action();
+            else
+                afterPumps(pumps - 1, std::move(action));
+        },
+        Qt::QueuedConnection);
+}
+
+inline bool hasColourInRow(const QImage& picture, int row, QRgb colour)
+{
+    for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixel(x, row) == colour)
+            return true;
+    return false;
+}
+
 } // namespace tamrel::testing
