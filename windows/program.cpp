@@ -4,7 +4,10 @@
 #include "menu_window.h"
 #include "pacing.h"
 #include "qt_services.h"
+#include "random_source.h"
 #include "sim_window.h"
+
+#include <QApplication>
 
 namespace tamrel {
 
@@ -77,6 +80,23 @@ void Program::end()
     m_sim = nullptr;
     m_backdrop->hide();
     emit finished();
+}
+
+int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
+{
+    QApplication app(argc, argv);
+    // The program ends through its menu only; hiding the menu for the simulation window must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installFontSubstitutes();
+
+    QtClock clock;
+    SeededRandom random;
+    Program program(ProgramServices{clock, random});
+    QObject::connect(&program, &Program::finished, &app, &QApplication::quit, Qt::QueuedConnection);
+    if (beforeStart)
+        beforeStart(program);
+    program.start();
+    return QApplication::exec();
 }
 
 } // namespace tamrel

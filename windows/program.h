@@ -66,4 +66,8 @@ private:
     QPointer<SimWindow> m_sim;
 };
 
+// The program's start-up and event loop, from the Qt application to the end of the program. beforeStart
+// sees the program just before its first menu load (the start-up benchmark watches the menu from there).
+int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart = {});
+
 } // namespace tamrel
