@@ -8,8 +8,10 @@
 #include <QLocale>
 #include <QPaintEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace tamrel {
 
@@ -22,6 +24,56 @@ const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::registerEvent
 QColor toQColor(Colour c) { return QColor(c.r, c.g, c.b); }
 
 constexpr double kDefaultFontPoints = 9.75; // the window font
+
+void preparePainter(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setBrush(Qt::NoBrush);
+}
+
+// Lines, outlines and circles are one logical pixel wide (two device pixels at ratio 2) and run
+// through pixel centres, so they cover exactly the pixels a point at the same place covers.
+QPen penOf(const QColor& colour) { return QPen(colour, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin); }
+
+// The device pixels that a point, or a circle of one radius, covers around the device pixel of its
+// position. Positions are snapped to whole device pixels, so every such shape covers the same pixels
+// around its position: the painter draws the shape once, and later ones are copied from that. A run
+// draws thousands of points and dozens of circles; through the painter each would cost far more
+// than computing the electron's step.
+struct Stamp {
+    double ratio = 0.0;
+    double radius = 0.0; // circles only
+    QRect bounds;
+    std::vector<QPoint> pixels;
+};
+
+// draw puts the shape at the given position, which lies on a whole device pixel.
+template <typename Draw>
+Stamp takeStamp(double ratio, double reach, Draw draw)
+{
+    const int origin = static_cast<int>(std::ceil((reach + 2) * ratio));
+    QImage scratch(2 * origin + 1, 2 * origin + 1, QImage::Format_RGB32);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::white);
+    {
+        QPainter p(&scratch);
+        preparePainter(p);
+        draw(p, QPointF(origin / ratio, origin / ratio));
+    }
+    Stamp stamp;
+    stamp.ratio = ratio;
+    for (int y = 0; y < scratch.height(); ++y)
+        for (int x = 0; x < scratch.width(); ++x)
+            if (scratch.pixel(x, y) != qRgb(255, 255, 255)) {
+                stamp.pixels.emplace_back(x - origin, y - origin);
+                stamp.bounds |= QRect(x - origin, y - origin, 1, 1);
+            }
+    return stamp;
+}
+
+// More radii than this are drawn by the painter; the program uses three.
+constexpr std::size_t kMostCircleStamps = 8;
 
 } // namespace
 
@@ -39,36 +91,110 @@ struct QtCanvas::State {
     double x = 0.0;
     double y = 0.0;
 
-    double dpr() const { return image.devicePixelRatio(); }
+    double ratio = 1.0; // the image's device pixel ratio
+    Stamp pointStamp;
+    std::vector<Stamp> circleStamps;
+    // The image's pixels for stamps; null until needed after the image was made or handed out.
+    uchar* pixels = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    int height = 0;
+
+    double dpr() const { return ratio; }
+
+    void setImage(QImage picture)
+    {
+        image = std::move(picture);
+        ratio = image.devicePixelRatio();
+        pixels = nullptr;
+    }
+    // A copy handed out shares the pixels until the next drawing detaches the image from it.
+    QImage shareImage()
+    {
+        endPainting();
+        pixels = nullptr;
+        return image;
+    }
 
     // A unit is not a whole number of pixels: positions are rounded to whole device pixels, so a
     // coordinate always lands on the same pixel and points stay crisp.
-    double snapX(double units) const { return std::round(units * units::kPixelsPerUnitX * dpr()) / dpr(); }
-    double snapY(double units) const { return std::round(units * units::kPixelsPerUnitY * dpr()) / dpr(); }
+    double deviceX(double units) const { return std::round(units * units::kPixelsPerUnitX * dpr()); }
+    double deviceY(double units) const { return std::round(units * units::kPixelsPerUnitY * dpr()); }
+    double snapX(double units) const { return deviceX(units) / dpr(); }
+    double snapY(double units) const { return deviceY(units) / dpr(); }
 
     QPainter& paint()
     {
         if (!painter) {
             painter.emplace(&image);
-            painter->setRenderHint(QPainter::Antialiasing, false);
-            painter->setRenderHint(QPainter::TextAntialiasing, true);
-            painter->setBrush(Qt::NoBrush);
+            preparePainter(*painter);
             penColour = QColor();
         }
         return *painter;
     }
 
-    // Lines, outlines and circles are one logical pixel wide (two device pixels at ratio 2) and
-    // run through pixel centres, so they cover exactly the pixels a point at the same place covers.
     QPainter& paintWithPen(Colour c)
     {
         QPainter& p = paint();
         const QColor colour = toQColor(c);
         if (colour != penColour) {
-            p.setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.setPen(penOf(colour));
             penColour = colour;
         }
         return p;
+    }
+
+    const Stamp& point()
+    {
+        if (pointStamp.ratio != ratio)
+            pointStamp = takeStamp(ratio, 1.0, [](QPainter& p, QPointF at) {
+                p.fillRect(QRectF(at, QSizeF(1.0, 1.0)), Qt::black);
+            });
+        return pointStamp;
+    }
+
+    const Stamp* circle(double radius)
+    {
+        for (const Stamp& stamp : circleStamps)
+            if (stamp.radius == radius && stamp.ratio == dpr())
+                return &stamp;
+        std::erase_if(circleStamps, [this](const Stamp& stamp) { return stamp.ratio != dpr(); });
+        if (circleStamps.size() >= kMostCircleStamps)
+            return nullptr;
+        Stamp stamp = takeStamp(dpr(), radius + 1.0, [radius](QPainter& p, QPointF at) {
+            p.setPen(penOf(Qt::black));
+            p.drawEllipse(at + QPointF(0.5, 0.5), radius, radius);
+        });
+        stamp.radius = radius;
+        return &circleStamps.emplace_back(std::move(stamp));
+    }
+
+    // Copies the stamp's pixels to the device position; false (nothing drawn) when the shape would
+    // reach beyond the picture, which the painter then clips.
+    bool stampAt(const Stamp* stamp, double atX, double atY, Colour c)
+    {
+        if (!stamp || stamp->pixels.empty())
+            return false;
+        if (!pixels) {
+            if (image.format() != QImage::Format_RGB32)
+                return false;
+            // bits() detaches the image from any copy handed out; an open painter draws into the
+            // same memory.
+            pixels = image.bits();
+            stride = image.bytesPerLine();
+            width = image.width();
+            height = image.height();
+        }
+        const QRect& b = stamp->bounds;
+        if (!(atX + b.left() >= 0 && atY + b.top() >= 0 && atX + b.right() < width
+              && atY + b.bottom() < height))
+            return false;
+        const int x = static_cast<int>(atX);
+        const int y = static_cast<int>(atY);
+        const QRgb value = qRgb(c.r, c.g, c.b);
+        for (const QPoint& p : stamp->pixels)
+            reinterpret_cast<QRgb*>(pixels + (y + p.y()) * stride)[x + p.x()] = value;
+        return true;
     }
 
     void endPainting() { painter.reset(); }
@@ -96,7 +222,7 @@ QtCanvas::QtCanvas(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(programFont(kDefaultFontPoints));
     setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);
-    m_d->image = m_d->blankImage(devicePixelRatioF());
+    m_d->setImage(m_d->blankImage(devicePixelRatioF()));
 }
 
 QtCanvas::~QtCanvas() = default;
@@ -105,7 +231,13 @@ QSize QtCanvas::sizeHint() const { return {units::kCanvasPixelWidth, units::kCan
 
 void QtCanvas::markDirty(const QRect& rect)
 {
-    m_d->dirty |= rect;
+    // Written out rather than QRect's union, which is not inlined: this runs for every point of a run.
+    QRect& dirty = m_d->dirty;
+    if (dirty.isEmpty())
+        dirty = rect;
+    else if (!rect.isEmpty())
+        dirty.setCoords(std::min(dirty.left(), rect.left()), std::min(dirty.top(), rect.top()),
+                        std::max(dirty.right(), rect.right()), std::max(dirty.bottom(), rect.bottom()));
     if (!m_d->flushPosted) {
         m_d->flushPosted = true;
         QCoreApplication::postEvent(this, new QEvent(kFlushEvent), Qt::LowEventPriority);
@@ -134,9 +266,12 @@ void QtCanvas::clear()
 
 void QtCanvas::drawPoint(double x, double y, Colour colour)
 {
-    const double px = m_d->snapX(x);
-    const double py = m_d->snapY(y);
-    m_d->paint().fillRect(QRectF(px, py, 1.0, 1.0), toQColor(colour));
+    const double deviceX = m_d->deviceX(x);
+    const double deviceY = m_d->deviceY(y);
+    const double px = deviceX / m_d->dpr();
+    const double py = deviceY / m_d->dpr();
+    if (!m_d->stampAt(&m_d->point(), deviceX, deviceY, colour))
+        m_d->paint().fillRect(QRectF(px, py, 1.0, 1.0), toQColor(colour));
     const int ix = static_cast<int>(std::floor(px));
     const int iy = static_cast<int>(std::floor(py));
     markDirty(QRect(ix, iy, 2, 2));
@@ -162,9 +297,12 @@ void QtCanvas::drawBox(double x1, double y1, double x2, double y2, Colour colour
 
 void QtCanvas::drawCircle(double x, double y, double r, Colour colour)
 {
-    const QPointF centre(m_d->snapX(x) + 0.5, m_d->snapY(y) + 0.5);
+    const double deviceX = m_d->deviceX(x);
+    const double deviceY = m_d->deviceY(y);
+    const QPointF centre(deviceX / m_d->dpr() + 0.5, deviceY / m_d->dpr() + 0.5);
     const double radius = r * units::kPixelsPerUnitX;
-    m_d->paintWithPen(colour).drawEllipse(centre, radius, radius);
+    if (!m_d->stampAt(m_d->circle(radius), deviceX, deviceY, colour))
+        m_d->paintWithPen(colour).drawEllipse(centre, radius, radius);
     markDirty(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)
                   .toAlignedRect()
                   .adjusted(-2, -2, 2, 2));
@@ -227,8 +365,7 @@ void QtCanvas::useBlankBackground()
 
 QImage QtCanvas::picture() const
 {
-    m_d->endPainting();
-    return m_d->image;
+    return m_d->shareImage();
 }
 
 void QtCanvas::matchDevicePixelRatio()
@@ -246,7 +383,7 @@ void QtCanvas::matchDevicePixelRatio()
         }
         return target;
     };
-    m_d->image = rescaled(m_d->image);
+    m_d->setImage(rescaled(m_d->image));
     if (!m_d->background.isNull())
         m_d->background = rescaled(m_d->background);
     update();

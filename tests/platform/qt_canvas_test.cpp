@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
@@ -141,6 +142,60 @@ private slots:
         QVERIFY(std::abs(ink.center().y() - g.y(150)) <= 1);
         QCOMPARE(picture.pixel(g.x(300), g.y(150)), qRgb(255, 255, 255));
         QCOMPARE(picture.pixel(ink.left(), ink.center().y()), rgbOf(kRed));
+    }
+
+    // Points and circles are copied from the painter's first drawing of each shape. Wherever they
+    // land, partly off the picture too, they cover exactly the pixels the painter itself covers.
+    void shapesCoverWhatThePainterCovers_data()
+    {
+        QTest::addColumn<double>("radius"); // 0: points
+        QTest::newRow("points") << 0.0;
+        QTest::newRow("intro circles") << 1.0;
+        QTest::newRow("grid circles") << 2.0;
+        QTest::newRow("collision circles") << 4.0;
+        QTest::newRow("large circles") << 10.0;
+    }
+    void shapesCoverWhatThePainterCovers()
+    {
+        QFETCH(double, radius);
+        const QPointF places[] = {{300, 150}, {4.3, 20}, {633.7, 284.9}, {550, 116}, {0, 0}, {639.6, 399.8},
+                                  {-1, 200}, {300.4, 150.2}};
+        QtCanvas canvas;
+        QImage expected = canvas.picture();
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(QColor(rgbOf(kRed)), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            const DeviceGrid g = gridOf(expected);
+            const double r = radius * units::kPixelsPerUnitX;
+            for (const QPointF& at : places) {
+                const QPointF snapped(g.x(at.x()) / g.ratio, g.y(at.y()) / g.ratio);
+                if (radius == 0)
+                    p.fillRect(QRectF(snapped, QSizeF(1, 1)), QColor(rgbOf(kRed)));
+                else
+                    p.drawEllipse(snapped + QPointF(0.5, 0.5), r, r);
+            }
+        }
+        for (const QPointF& at : places) {
+            if (radius == 0)
+                canvas.drawPoint(at.x(), at.y(), kRed);
+            else
+                canvas.drawCircle(at.x(), at.y(), radius, kRed);
+        }
+        QCOMPARE(canvas.picture(), expected);
+    }
+
+    // A picture handed out shows the canvas as it was then, not what is drawn after.
+    void aPictureKeepsWhatItShowed()
+    {
+        QtCanvas canvas;
+        canvas.drawPoint(100, 100, kBlue);
+        const QImage before = canvas.picture();
+        const QImage copy = before.copy();
+        canvas.drawPoint(200, 200, kBlue);
+        canvas.drawCircle(300, 150, 4, kRed);
+        QCOMPARE(before, copy);
+        QVERIFY(canvas.picture() != before);
     }
 
     void clearShowsTheBackground()
