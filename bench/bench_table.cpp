@@ -1,0 +1,478 @@
+// The program's speed and size, each figure a ratio against a reference measured in the same run, so
+// the table means the same on a busy shared machine as on an idle one. Subject and reference are
+// measured in turns, and every ratio is the median of the ratios of those turns.
+//
+// Start-up is measured as whole processes (startup_probe against bare_window, both beside this
+// executable) on the X display in DISPLAY; everything else runs in this process on the offscreen
+// platform. The exit status is 0 when every target is met.
+
+#include "electron_model.h"
+#include "menu_window.h"
+#include "pacing.h"
+#include "program.h"
+#include "qt_canvas.h"
+#include "qt_services.h"
+#include "random_source.h"
+#include "sim_window.h"
+#include "voltage_sweep.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace tamrel;
+using SteadyClock = std::chrono::steady_clock;
+
+double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+template <typename F>
+double secondsOf(F&& work)
+{
+    const auto start = SteadyClock::now();
+    work();
+    return secondsBetween(start, SteadyClock::now());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Subject and reference, measured in turns.
+struct Paired {
+    std::vector<double> subject;
+    std::vector<double> reference;
+
+    void add(double s, double r)
+    {
+        subject.push_back(s);
+        reference.push_back(r);
+    }
+    double ratio() const
+    {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < subject.size(); ++i)
+            ratios.push_back(subject[i] / reference[i]);
+        return median(ratios);
+    }
+};
+
+std::string format(const char* pattern, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string milliseconds(double seconds) { return format("%.2f ms", seconds * 1e3); }
+
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string reference;
+    std::optional<double> ratio;
+    std::string target;
+    std::optional<bool> met; // empty: nothing to meet, or not measured
+};
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+struct ChildRun {
+    double seconds = 0.0;
+    double peakMiB = 0.0;
+    bool ok = false;
+};
+
+ChildRun runChild(const std::string& path, const std::vector<std::string>& environment)
+{
+    std::vector<char*> env;
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+
+    ChildRun result;
+    const auto start = SteadyClock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, env.data()) != 0)
+        return result;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return result;
+    result.seconds = secondsBetween(start, SteadyClock::now());
+    result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// The environment of the children: this process's own (saved before it chose its own platform),
+// on the X display, with the xcb platform.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited)
+{
+    std::vector<std::string> env;
+    for (const std::string& entry : inherited)
+        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(entry);
+    env.emplace_back("QT_QPA_PLATFORM=xcb");
+    return env;
+}
+
+void measureStartUp(const QString& dir, const std::vector<std::string>& inherited, std::vector<Row>& rows)
+{
+    const std::string probe = (dir + QStringLiteral("/startup_probe")).toStdString();
+    const std::string bare = (dir + QStringLiteral("/bare_window")).toStdString();
+    const char* timeFigure = "start-up: until the menu is painted over the backdrop, then quit";
+    const char* memoryFigure = "peak memory (RSS) of that start-up";
+    if (!std::getenv("DISPLAY")) {
+        rows.push_back({timeFigure, "not measured: no X display", "bare Qt window", {}, "<= 1.5 x", {}});
+        rows.push_back({memoryFigure, "not measured: no X display", "bare Qt window", {}, "<= 2 x", {}});
+        return;
+    }
+    const std::vector<std::string> env = childEnvironment(inherited);
+    constexpr int kWarmUps = 2;
+    constexpr int kTurns = 15;
+    Paired time;
+    Paired memory;
+    bool ok = true;
+    for (int turn = 0; turn < kWarmUps + kTurns; ++turn) {
+        const ChildRun b = runChild(bare, env);
+        const ChildRun p = runChild(probe, env);
+        ok = ok && b.ok && p.ok;
+        if (turn >= kWarmUps) {
+            time.add(p.seconds, b.seconds);
+            memory.add(p.peakMiB, b.peakMiB);
+        }
+    }
+    if (!ok) {
+        rows.push_back({timeFigure, "failed: a child did not start or end cleanly", "", {}, "<= 1.5 x", false});
+        return;
+    }
+    const double timeRatio = time.ratio();
+    const double memoryRatio = memory.ratio();
+    rows.push_back({timeFigure, milliseconds(median(time.subject)),
+                    "bare Qt window: " + milliseconds(median(time.reference)), timeRatio, "<= 1.5 x",
+                    timeRatio <= 1.5});
+    rows.push_back({memoryFigure, format("%.1f MiB", median(memory.subject)),
+                    "bare Qt window: " + format("%.1f MiB", median(memory.reference)), memoryRatio, "<= 2 x",
+                    memoryRatio <= 2.0});
+}
+
+// ---- one run: model alone and drawn -----------------------------------------------------------
+
+// The model's own drawing calls go nowhere; only the track points are counted.
+class PointCounter final : public Canvas {
+public:
+    void clear() override {}
+    void drawPoint(double, double, Colour) override { ++m_points; }
+    void drawLine(double, double, double, double) override {}
+    void drawBox(double, double, double, double, Colour) override {}
+    void drawCircle(double, double, double, Colour) override {}
+    void print(const std::vector<PrintItem>&, LineEnd) override {}
+    void setForeColour(Colour) override {}
+    Colour foreColour() const override { return kBlack; }
+    void setFontSize(double) override {}
+    void setCurrentPosition(double, double) override {}
+    void captureBackground() override {}
+    void useBlankBackground() override {}
+
+    long points() const { return m_points; }
+
+private:
+    long m_points = 0;
+};
+
+// One run at Ub 10.5 V, Ug 2 V, SE 0.3 from the generator's fixed initial state: the same run every
+// time. Returns the collector count.
+int oneRun(Canvas& canvas)
+{
+    RunRecord run;
+    prepareRun(run, 10.5, 2.0, 0.3);
+    SeededRandom random;
+    NoHooks hooks;
+    runElectrons(run, canvas, random, hooks);
+    return run.IA;
+}
+
+void measureRun(std::vector<Row>& rows)
+{
+    PointCounter counter;
+    oneRun(counter);
+    const long steps = counter.points();
+
+    QtCanvas canvas;
+    // Enough runs in one turn that a turn lasts some milliseconds, well above the clock's grain.
+    int runsPerTurn = 1;
+    while (secondsOf([&] { for (int i = 0; i < runsPerTurn; ++i) oneRun(counter); }) < 0.02)
+        runsPerTurn *= 2;
+
+    constexpr int kTurns = 21;
+    Paired time;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const double model = secondsOf([&] { for (int i = 0; i < runsPerTurn; ++i) oneRun(counter); });
+        const double drawn = secondsOf([&] { for (int i = 0; i < runsPerTurn; ++i) oneRun(canvas); });
+        time.add(drawn, model);
+    }
+    const double modelSeconds = median(time.reference) / runsPerTurn;
+    const double drawnSeconds = median(time.subject) / runsPerTurn;
+    const double ratio = time.ratio();
+    rows.push_back({"model: one run at UB 10.5, UG 2, SE 0.3",
+                    format("%.1f ns/step", modelSeconds * 1e9 / static_cast<double>(steps)),
+                    format("%.0f steps, ", static_cast<double>(steps)) + milliseconds(modelSeconds) + " a run",
+                    {}, "-", {}});
+    rows.push_back({"the same run drawn into the Qt canvas offscreen",
+                    format("%.1f ns/step", drawnSeconds * 1e9 / static_cast<double>(steps)),
+                    "model alone: " + format("%.1f ns/step", modelSeconds * 1e9 / static_cast<double>(steps)),
+                    ratio, "<= 5 x", ratio <= 5.0});
+}
+
+// ---- the step-1 sweep -------------------------------------------------------------------------
+
+class FixedClock final : public Clock {
+public:
+    static constexpr double kSeedSeconds = 36000.25;
+    double secondsSinceMidnight() override { return kSeedSeconds; }
+    double monotonicSeconds() override { return 100.0; }
+};
+
+// Answers the parameter dialogs from a queue and notes when the last answer was given: the sweep
+// starts there.
+class ScriptedDialogs final : public Dialogs {
+public:
+    std::string inputBox(std::string_view, std::string_view, std::string_view, int, int) override
+    {
+        if (answers.empty())
+            return {};
+        std::string answer = answers.front();
+        answers.pop_front();
+        if (answers.empty())
+            lastAnswer = SteadyClock::now();
+        return answer;
+    }
+    void messageBox(std::string_view, std::string_view) override {}
+
+    std::deque<std::string> answers;
+    SteadyClock::time_point lastAnswer;
+};
+
+constexpr double kSweepUG = 2.0;
+constexpr double kSweepSE = 0.3;
+constexpr double kSweepStep = 1.0;
+constexpr double kSweepLastUB = 30.0;
+
+struct Sweep {
+    double seconds = 0.0;
+    std::vector<int> counts; // collector count of each run, by rising Ub
+};
+
+// Mode b through the menu, the answers 1, 2, .3, then one click on Start: intro, dialogs, the 30
+// runs and the curve. Timed from the last answer to the end of the click; the window is left after.
+Sweep realSweep(Program& program, ScriptedDialogs& dialogs)
+{
+    program.menu().cmdb()->click();
+    SimWindow* sim = program.simulation();
+    dialogs.answers = {"1", "2", ".3"};
+    sim->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
+    const auto end = SteadyClock::now();
+
+    Sweep sweep;
+    sweep.seconds = secondsBetween(dialogs.lastAnswer, end);
+    if (sim->controller().phase() == Phase::CurveShown) {
+        const CurrentArray& currents = sim->controller().currents();
+        for (double UB = 1.0; UB <= kSweepLastUB; UB += kSweepStep)
+            sweep.counts.push_back(currents[*currentIndex(UB + kSweepStep)]);
+    }
+    sim->findChild<QPushButton*>(QStringLiteral("cmdNeu"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return sweep;
+}
+
+// The least a window could do for the same sweep: the runs computed and drawn on a shown canvas, one
+// event pump per region-2 step and nothing else.
+class PumpOnlyHooks final : public NoHooks {
+public:
+    bool regionTwoPump() override
+    {
+        QCoreApplication::processEvents();
+        return false;
+    }
+};
+
+Sweep floorSweep(QtCanvas& canvas)
+{
+    canvas.clear();
+    QCoreApplication::processEvents();
+
+    Sweep sweep;
+    SeededRandom random;
+    random.seed(FixedClock::kSeedSeconds);
+    PumpOnlyHooks hooks;
+    RunRecord run;
+    sweep.seconds = secondsOf([&] {
+        prepareRun(run, 1.0, kSweepUG, kSweepSE);
+        for (;;) {
+            runElectrons(run, canvas, random, hooks);
+            sweep.counts.push_back(run.IA);
+            run.UB += kSweepStep;
+            if (run.UB > kSweepLastUB)
+                break;
+            restartRunAt(run, run.UB);
+        }
+    });
+    return sweep;
+}
+
+void measureSweep(std::vector<Row>& rows)
+{
+    FixedClock clock;
+    SeededRandom random;
+    ScriptedDialogs dialogs;
+    Program program(ProgramServices{clock, random, &dialogs, [] { return 0.2; },
+                                    [](QWidget&) { return PrintResult::Printed; }, [](QWidget*, PrintResult) {}});
+    program.start();
+
+    QtCanvas canvas;
+    canvas.show();
+
+    constexpr int kTurns = 7;
+    Paired time;
+    bool same = true;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const Sweep real = realSweep(program, dialogs);
+        const Sweep floor = floorSweep(canvas);
+        same = same && real.counts == floor.counts;
+        time.add(real.seconds, floor.seconds);
+    }
+    const char* figure = "full step-1 sweep, SE 0.3, UG 2, scroll 10, through the window";
+    if (!same) {
+        rows.push_back({figure, "failed: the window's runs differ from the reference's", "", {}, "<= 1.5 x",
+                        false});
+        return;
+    }
+    const double ratio = time.ratio();
+    rows.push_back({figure, milliseconds(median(time.subject)),
+                    "runs drawn + a pump per region-2 step: " + milliseconds(median(time.reference)), ratio,
+                    "<= 1.5 x", ratio <= 1.5});
+}
+
+// ---- the wait of a region-1 step --------------------------------------------------------------
+
+// Seconds one step's wait lasts, averaged over enough steps to fill a tenth of a second.
+double secondsPerStep(std::int64_t lastK)
+{
+    for (int steps = 1;; steps *= 2) {
+        const double elapsed = secondsOf([&] {
+            for (int i = 0; i < steps; ++i)
+                spinSinePasses(lastK);
+        });
+        if (elapsed > 0.1 || steps >= (1 << 20))
+            return elapsed / steps;
+    }
+}
+
+void measureWaits(std::vector<Row>& rows)
+{
+    constexpr int kSpeeds[] = {20, 50, 100};
+    constexpr int kCalibrations = 7;
+    constexpr double kTolerance = 1.5;
+
+    QtClock clock;
+    std::vector<Paired> bySpeed(std::size(kSpeeds));
+    for (int c = 0; c < kCalibrations; ++c) {
+        const double DTT = measureCalibration(clock);
+        for (std::size_t i = 0; i < std::size(kSpeeds); ++i)
+            bySpeed[i].add(secondsPerStep(waitCount(DTT, kSpeeds[i])), kSpeeds[i] / 4000.0);
+    }
+    for (std::size_t i = 0; i < std::size(kSpeeds); ++i) {
+        const Paired& p = bySpeed[i];
+        const auto [lo, hi] = std::minmax_element(p.subject.begin(), p.subject.end());
+        const double ratio = p.ratio();
+        rows.push_back({"wait per region-1 step at v = " + std::to_string(kSpeeds[i]),
+                        milliseconds(median(p.subject)) + " (" + format("%.2f", *lo * 1e3) + " .. " +
+                            format("%.2f", *hi * 1e3) + ")",
+                        "v / 4000 s: " + milliseconds(p.reference.front()), ratio, "1/1.5 .. 1.5",
+                        ratio >= 1 / kTolerance && ratio <= kTolerance});
+    }
+}
+
+// ---- the table --------------------------------------------------------------------------------
+
+std::size_t displayWidth(const std::string& text)
+{
+    // UTF-8: count the characters, not the bytes.
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
+                                                  [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+void printTable(const std::vector<Row>& rows)
+{
+    std::vector<std::vector<std::string>> cells{{"figure", "measured", "reference (same run)", "ratio", "target", ""}};
+    for (const Row& row : rows)
+        cells.push_back({row.figure, row.measured, row.reference,
+                         row.ratio ? format("%.2f x", *row.ratio) : std::string("-"), row.target,
+                         row.met ? (*row.met ? "ok" : "MISSED") : ""});
+    std::vector<std::size_t> widths(cells.front().size(), 0);
+    for (const auto& line : cells)
+        for (std::size_t i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], displayWidth(line[i]));
+    const auto printLine = [&](const std::vector<std::string>& line) {
+        std::string text = "|";
+        for (std::size_t i = 0; i < line.size(); ++i)
+            text += " " + line[i] + std::string(widths[i] - displayWidth(line[i]), ' ') + " |";
+        std::puts(text.c_str());
+    };
+    printLine(cells.front());
+    std::vector<std::string> rule;
+    for (std::size_t w : widths)
+        rule.push_back(std::string(w, '-'));
+    printLine(rule);
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        printLine(cells[i]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> inherited;
+    for (char** entry = environ; *entry; ++entry)
+        inherited.emplace_back(*entry);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    installFontSubstitutes();
+
+    std::vector<Row> rows;
+    measureStartUp(QCoreApplication::applicationDirPath(), inherited, rows);
+    measureRun(rows);
+    measureSweep(rows);
+    measureWaits(rows);
+    printTable(rows);
+
+    const bool allMet = std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.met.value_or(true); });
+    return allMet ? 0 : 1;
+}
