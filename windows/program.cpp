@@ -8,6 +8,7 @@
 #include "sim_window.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace tamrel {
 
@@ -87,6 +88,13 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     QApplication app(argc, argv);
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Built in, so the windows have their icon also where the program is not installed.
+    QIcon icon;
+    for (const int size : {32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/tamrel.png").arg(size));
+    QApplication::setWindowIcon(icon);
+    // The desktop matches the windows to the menu entry, tamrel.desktop, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));
     installFontSubstitutes();
 
     QtClock clock;

@@ -1,0 +1,81 @@
+// The program's own start-up gives every window the built-in icon, in the sizes it is shipped in,
+// and names the menu entry the desktop matches the windows to. The checks run inside the start-up,
+// just before the first menu load; the program then ends through its menu.
+
+#include "menu_window.h"
+#include "program.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tamrel;
+
+class DesktopStartUpTest : public QObject {
+    Q_OBJECT
+
+public:
+    Program* program = nullptr;
+
+private slots:
+    void iconHasTheShippedSizes()
+    {
+        const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        QCOMPARE(sizes, (QList<QSize>{{32, 32}, {48, 48}, {256, 256}}));
+    }
+
+    void iconIsThePictureOfTheShippedFile_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {32, 48, 256})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%1").arg(size))) << size;
+    }
+    void iconIsThePictureOfTheShippedFile()
+    {
+        QFETCH(int, size);
+        const QString file =
+            QStringLiteral(TAMREL_ASSETS_DIR "/icons/hicolor/%1x%1/apps/tamrel.png").arg(size);
+        // Premultiplied: a fully transparent pixel has no colour to compare.
+        const auto format = QImage::Format_ARGB32_Premultiplied;
+        const QImage shipped = QImage(file).convertToFormat(format);
+        QVERIFY2(!shipped.isNull(), qPrintable(file));
+        const QImage shown = QApplication::windowIcon().pixmap(QSize(size, size), 1.0).toImage();
+        QCOMPARE(shown.convertToFormat(format), shipped);
+    }
+
+    void windowsTakeTheProgramsIcon()
+    {
+        QVERIFY(program);
+        QCOMPARE(program->menu().windowIcon().availableSizes(), QApplication::windowIcon().availableSizes());
+    }
+
+    // The menu entry of that name is installed with the program and shows the same icon.
+    void desktopFileNamesTheMenuEntry()
+    {
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("tamrel"));
+        QFile entry(QStringLiteral(TAMREL_ASSETS_DIR "/") + QGuiApplication::desktopFileName()
+                    + QStringLiteral(".desktop"));
+        QVERIFY2(entry.open(QIODevice::ReadOnly), qPrintable(entry.fileName()));
+        const QList<QByteArray> lines = entry.readAll().split('\n');
+        QVERIFY(lines.contains("Icon=tamrel"));
+        QVERIFY(lines.contains("Exec=tamrel"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    DesktopStartUpTest test;
+    int failures = -1;
+    const int exitCode = runProgram(argc, argv, [&](Program& program) {
+        test.program = &program;
+        failures = QTest::qExec(&test, argc, argv);
+        // Once the menu is up, its end button ends the program and the start-up returns.
+        QTimer::singleShot(0, &program.menu(), [&program] { program.menu().commandEnde()->click(); });
+    });
+    return failures != 0 ? 1 : exitCode;
+}
+
+#include "desktop_startup_test.moc"
