@@ -34,6 +34,8 @@ BackdropWindow::BackdropWindow(QWidget* parent)
 
     m_image->setObjectName(QStringLiteral("Image1"));
     m_image->setScaledContents(true);
+    // Its picture covers the whole window, so the white under it is never filled in first.
+    m_image->setAttribute(Qt::WA_OpaquePaintEvent);
     m_image->setPixmap(QPixmap::fromImage(gradientPicture()));
 }
 
@@ -64,6 +66,22 @@ QImage BackdropWindow::gradientPicture()
 
 void BackdropWindow::resizeEvent(QResizeEvent* event)
 {
+    // Image1 gets its picture already stretched to its size, which leaves it nothing to scale. The
+    // rows are uniform, so only one column is stretched; smoothing the whole screen's worth of
+    // pixels in the control would be the slowest part of start-up.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = event->size() * ratio;
+    if (!pixels.isEmpty()) {
+        const QImage column =
+            gradientPicture().scaled(1, pixels.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage stretched(pixels, QImage::Format_RGB32);
+        for (int row = 0; row < pixels.height(); ++row) {
+            auto* line = reinterpret_cast<QRgb*>(stretched.scanLine(row));
+            std::fill(line, line + pixels.width(), column.pixel(0, row));
+        }
+        stretched.setDevicePixelRatio(ratio);
+        m_image->setPixmap(QPixmap::fromImage(std::move(stretched)));
+    }
     m_image->setGeometry(0, 0, event->size().width(), event->size().height());
     QWidget::resizeEvent(event);
 }
