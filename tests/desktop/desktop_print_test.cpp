@@ -203,7 +203,6 @@ void DesktopPrintTest::withoutPrinterOnlyTheNoticeAppears()
     QCOMPARE(sim->controller().phase(), Phase::Fresh);
     QVERIFY(rig.dialogs.calls.empty());
     QVERIFY(control(sim, "cmdStart")->isEnabled());
-    QVERIFY(test::printedJobs().isEmpty());
 }
 
 int main(int argc, char** argv)

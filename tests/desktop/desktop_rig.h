@@ -12,13 +12,13 @@
 #include <QTimer>
 
 #include <deque>
-#include <memory>
 #include <vector>
 
 namespace tamrel::testing {
 
 // A program that prints on the default printer and shows its own notice when it cannot.
-// With ownDialogs the program's own Qt dialogs ask; otherwise the scripted ones.
+// With ownDialogs the program's own Qt dialogs ask; otherwise the scripted ones. The calibration is
+// so slow that a paced step never waits.
 struct DesktopRig {
     explicit DesktopRig(bool ownDialogs = false)
         : program(ProgramServices{clock, random, ownDialogs ? nullptr : &dialogs, [] { return 1000.0; }})
