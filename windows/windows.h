@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -50,13 +51,15 @@ inline QRect canvasUnitsToPixels(double left, double top, double width, double h
 }
 
 // Centres a top-level window on its screen by its outer size, frame included, as far as the window
-// manager has told the frame's size yet. For a window, move() places the frame's corner.
+// manager has told the frame's size yet. For a window, move() places the frame's corner. On a screen
+// smaller than the window (a projector at a large scale) the title bar stays on the screen, so the
+// window can still be moved.
 inline void centreOnScreen(QWidget& window)
 {
     const QRect screen = window.screen()->geometry();
     const QSize outer = window.frameGeometry().size();
-    window.move(screen.x() + (screen.width() - outer.width()) / 2,
-                screen.y() + (screen.height() - outer.height()) / 2);
+    window.move(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
+                screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
 }
 
 // A new window's frame is unknown until the window manager has framed it, so the first centring is

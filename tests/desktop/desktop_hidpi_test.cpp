@@ -3,6 +3,7 @@
 // pure colour on the canvas and on the screen, and the parameter dialogs stay on the screen.
 // The layout in logical pixels is checked by running the window layout test at ratio 2 as well.
 
+#include <array>
 #include "desktop_rig.h"
 
 #include <QScreen>
@@ -122,6 +123,23 @@ private slots:
         // As painted on the screen, not only as kept.
         const QString onScreen = lineFault(sim->grab().toImage(), line);
         QVERIFY2(onScreen.isEmpty(), qPrintable(onScreen));
+    }
+
+    void windowsAreCentredButKeepTheirTitleBarOnTheScreen()
+    {
+        DesktopRig rig;
+        SimWindow* sim = rig.openMode(0);
+        const QRect screen = sim->screen()->geometry();
+        const QRect frame = sim->frameGeometry();
+        // At ratio 2 the offscreen screen is smaller than the window: it opens at the top left.
+        for (const auto [start, length, screenStart, screenLength] :
+             {std::array{frame.x(), frame.width(), screen.x(), screen.width()},
+              std::array{frame.y(), frame.height(), screen.y(), screen.height()}}) {
+            if (length <= screenLength)
+                QCOMPARE(start, screenStart + (screenLength - length) / 2);
+            else
+                QCOMPARE(start, screenStart);
+        }
     }
 
     void parameterDialogsStayOnTheScreen()
