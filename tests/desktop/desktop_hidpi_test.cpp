@@ -3,8 +3,9 @@
 // pure colour on the canvas and on the screen, and the parameter dialogs stay on the screen.
 // The layout in logical pixels is checked by running the window layout test at ratio 2 as well.
 
-#include <array>
 #include "desktop_rig.h"
+
+#include <array>
 
 #include <QScreen>
 
