@@ -1,11 +1,13 @@
 #include "backdrop_window.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamrel {
 
@@ -14,6 +16,31 @@ constexpr int kGradientWidth = 33;
 constexpr int kGradientHeight = 990;
 constexpr QRgb kGradientTop = qRgb(18, 3, 218);
 constexpr QRgb kGradientBottom = qRgb(255, 255, 255);
+
+// Image1, which stretches the gradient over the whole screen. The gradient's rows are uniform, so
+// stretching it comes down to stretching one column, drawn across the width: the same pixels as the
+// label's own smoothing, without smoothing and keeping a whole screen's worth of pixels at start-up.
+class GradientImage final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double ratio = devicePixelRatioF();
+        const int rows = static_cast<int>(std::lround(height() * ratio));
+        if (m_column.height() != rows || m_column.devicePixelRatio() != ratio) {
+            m_column = pixmap().toImage().scaled(1, rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_column.setDevicePixelRatio(ratio);
+        }
+        QPainter painter(this);
+        painter.drawImage(rect(), m_column);
+    }
+
+private:
+    QImage m_column;
+};
+
 } // namespace
 
 BackdropWindow::BackdropWindow(QWidget* parent)
@@ -22,7 +49,7 @@ BackdropWindow::BackdropWindow(QWidget* parent)
     // input-transparent it never takes the focus.
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
                           | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
-    , m_image(new QLabel(this))
+    , m_image(new GradientImage(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -66,22 +93,6 @@ QImage BackdropWindow::gradientPicture()
 
 void BackdropWindow::resizeEvent(QResizeEvent* event)
 {
-    // Image1 gets its picture already stretched to its size, which leaves it nothing to scale. The
-    // rows are uniform, so only one column is stretched; smoothing the whole screen's worth of
-    // pixels in the control would be the slowest part of start-up.
-    const double ratio = devicePixelRatioF();
-    const QSize pixels = event->size() * ratio;
-    if (!pixels.isEmpty()) {
-        const QImage column =
-            gradientPicture().scaled(1, pixels.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QImage stretched(pixels, QImage::Format_RGB32);
-        for (int row = 0; row < pixels.height(); ++row) {
-            auto* line = reinterpret_cast<QRgb*>(stretched.scanLine(row));
-            std::fill(line, line + pixels.width(), column.pixel(0, row));
-        }
-        stretched.setDevicePixelRatio(ratio);
-        m_image->setPixmap(QPixmap::fromImage(std::move(stretched)));
-    }
     m_image->setGeometry(0, 0, event->size().width(), event->size().height());
     QWidget::resizeEvent(event);
 }

@@ -256,6 +256,10 @@ private slots:
         auto* image = control<QLabel>(&backdrop, "Image1");
         QVERIFY(image->hasScaledContents());
         QCOMPARE(image->geometry(), backdrop.rect());
+        // What the screen shows: the picture smoothly stretched over the whole window.
+        QImage shown = backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown.setDevicePixelRatio(1);
+        QCOMPARE(shown, gradient.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         QVERIFY(backdrop.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(backdrop.windowFlags() & Qt::WindowTransparentForInput);
         QVERIFY(backdrop.windowFlags() & Qt::WindowStaysOnBottomHint);
