@@ -96,7 +96,7 @@ struct Row {
     std::string reference;
     std::optional<double> ratio;
     std::string target;
-    std::optional<bool> met; // empty: nothing to meet, or not measured
+    std::optional<bool> met; // empty: nothing to meet
 };
 
 // ---- start-up ---------------------------------------------------------------------------------
@@ -149,13 +149,13 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
     const char* timeFigure = "start-up: until the menu is painted over the backdrop, then quit";
     const char* memoryFigure = "peak memory (RSS) of that start-up";
     if (!std::getenv("DISPLAY")) {
-        rows.push_back({timeFigure, "not measured: no X display", "bare Qt window", {}, "<= 1.5 x", {}});
-        rows.push_back({memoryFigure, "not measured: no X display", "bare Qt window", {}, "<= 2 x", {}});
+        rows.push_back({timeFigure, "not measured: no X display", "bare Qt window", {}, "<= 1.5 x", false});
+        rows.push_back({memoryFigure, "not measured: no X display", "bare Qt window", {}, "<= 2 x", false});
         return;
     }
     const std::vector<std::string> env = childEnvironment(inherited);
     constexpr int kWarmUps = 2;
-    constexpr int kTurns = 15;
+    constexpr int kTurns = 21;
     Paired time;
     Paired memory;
     bool ok = true;
@@ -169,7 +169,9 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
         }
     }
     if (!ok) {
-        rows.push_back({timeFigure, "failed: a child did not start or end cleanly", "", {}, "<= 1.5 x", false});
+        const char* failed = "failed: a child did not start or end cleanly";
+        rows.push_back({timeFigure, failed, "", {}, "<= 1.5 x", false});
+        rows.push_back({memoryFigure, failed, "", {}, "<= 2 x", false});
         return;
     }
     const double timeRatio = time.ratio();
@@ -241,10 +243,10 @@ void measureRun(std::vector<Row>& rows)
     const double drawnSeconds = median(time.subject) / runsPerTurn;
     const double ratio = time.ratio();
     rows.push_back({"model: one run at UB 10.5, UG 2, SE 0.3",
-                    format("%.1f ns/step", modelSeconds * 1e9 / static_cast<double>(steps)),
-                    format("%.0f steps, ", static_cast<double>(steps)) + milliseconds(modelSeconds) + " a run",
-                    {}, "-", {}});
-    rows.push_back({"the same run drawn into the Qt canvas offscreen",
+                    format("%.1f ns/step", modelSeconds * 1e9 / static_cast<double>(steps)) +
+                        format(", %.0f steps", static_cast<double>(steps)),
+                    "-", {}, "-", {}});
+    rows.push_back({"the same run drawn into the real canvas offscreen",
                     format("%.1f ns/step", drawnSeconds * 1e9 / static_cast<double>(steps)),
                     "model alone: " + format("%.1f ns/step", modelSeconds * 1e9 / static_cast<double>(steps)),
                     ratio, "<= 5 x", ratio <= 5.0});
@@ -352,7 +354,8 @@ void measureSweep(std::vector<Row>& rows)
     SeededRandom random;
     ScriptedDialogs dialogs;
     Program program(ProgramServices{clock, random, &dialogs, [] { return 0.2; },
-                                    [](QWidget&) { return PrintResult::Printed; }, [](QWidget*, PrintResult) {}});
+                                    [](QWidget&) { return PrintResult::Printed; },
+                                    [](QWidget*, PrintResult) {}});
     program.start();
 
     QtCanvas canvas;
@@ -367,7 +370,7 @@ void measureSweep(std::vector<Row>& rows)
         same = same && real.counts == floor.counts;
         time.add(real.seconds, floor.seconds);
     }
-    const char* figure = "full step-1 sweep, SE 0.3, UG 2, scroll 10, through the window";
+    const char* figure = "full step-1 sweep, SE 0.3, UG 2, scroll 10, through the real window";
     if (!same) {
         rows.push_back({figure, "failed: the window's runs differ from the reference's", "", {}, "<= 1.5 x",
                         false});
@@ -424,13 +427,14 @@ void measureWaits(std::vector<Row>& rows)
 std::size_t displayWidth(const std::string& text)
 {
     // UTF-8: count the characters, not the bytes.
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
-                                                  [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const auto startsCharacter = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
 void printTable(const std::vector<Row>& rows)
 {
-    std::vector<std::vector<std::string>> cells{{"figure", "measured", "reference (same run)", "ratio", "target", ""}};
+    std::vector<std::vector<std::string>> cells{
+        {"figure", "measured", "reference (same run)", "ratio", "target", ""}};
     for (const Row& row : rows)
         cells.push_back({row.figure, row.measured, row.reference,
                          row.ratio ? format("%.2f x", *row.ratio) : std::string("-"), row.target,
@@ -462,6 +466,8 @@ int main(int argc, char** argv)
     for (char** entry = environ; *entry; ++entry)
         inherited.emplace_back(*entry);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform says at every window it cannot raise; nothing else is said here.
+    qputenv("QT_LOGGING_RULES", "default.warning=false");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutes();
@@ -473,6 +479,7 @@ int main(int argc, char** argv)
     measureWaits(rows);
     printTable(rows);
 
-    const bool allMet = std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.met.value_or(true); });
+    const bool allMet =
+        std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.met.value_or(true); });
     return allMet ? 0 : 1;
 }
