@@ -52,13 +52,12 @@ struct Scenario {
 // Mode a: Ub 10.5 at the speed the run sets itself (50, so the acceleration space pumps too). Mode b:
 // a step of 4 (8 runs, at speed 10, so only beyond the grid) and then the curve. SE 0 keeps each run
 // short and the same at every repetition.
-const Scenario kModeA{0, {"10.5", "2", "0"}, {{PumpKind::Intro, 125}, {PumpKind::BeforeRun, 1}, {PumpKind::Curve, 0}}};
-const Scenario kModeB{1,
-                      {"4", "2", "0"},
-                      {{PumpKind::Intro, 125},
-                       {PumpKind::BeforeRun, 8},
-                       {PumpKind::Acceleration, 0},
-                       {PumpKind::Curve, 1}}};
+const Scenario kModeA{
+    0, {"10.5", "2", "0"}, {{PumpKind::Intro, 125}, {PumpKind::BeforeRun, 1}, {PumpKind::Curve, 0}}};
+const Scenario kModeB{
+    1,
+    {"4", "2", "0"},
+    {{PumpKind::Intro, 125}, {PumpKind::BeforeRun, 8}, {PumpKind::Acceleration, 0}, {PumpKind::Curve, 1}}};
 
 // Which part of the handler is pumping, told from what the window and its dialogs have seen so far.
 class PumpClassifier {
@@ -274,12 +273,12 @@ private slots:
             // Both ways of leaving, taking turns from pump to pump.
             const Way way = n % 2 == 1 ? Way::Neu : Way::Close;
             const QString problem = leaveAtPump(rig, scenario, way, n);
-            QVERIFY2(problem.isEmpty(),
-                     qPrintable(QStringLiteral("%1 at pump %2 of %3 (%4): %5")
-                                    .arg(way == Way::Neu ? QStringLiteral("cmdNeu") : QStringLiteral("closing"))
-                                    .arg(n)
-                                    .arg(kinds.size())
-                                    .arg(QLatin1String(kindName(kinds[n - 1])), problem)));
+            const QString how = way == Way::Neu ? QStringLiteral("cmdNeu") : QStringLiteral("closing");
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("%1 at pump %2 of %3 (%4): %5")
+                                                       .arg(how)
+                                                       .arg(n)
+                                                       .arg(kinds.size())
+                                                       .arg(QLatin1String(kindName(kinds[n - 1])), problem)));
         }
         qInfo("%zu of %zu pumps left at", pumps.size(), kinds.size());
     }

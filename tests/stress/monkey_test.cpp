@@ -225,7 +225,7 @@ public:
         m_windowsBefore = QApplication::topLevelWidgets().size();
         m_clock = std::make_unique<SteppingClock>();
         m_random = std::make_unique<SeededRandom>();
-        m_realPrintLeft = m_printServer;
+        m_calibrations = 0;
         m_program = std::make_unique<Program>(ProgramServices{
             *m_clock, *m_random, &m_dialogs,
             [this] {
@@ -559,7 +559,9 @@ private:
     {
         if (failed() || !m_program)
             return;
-        const auto problem = [&](const QString& what) { fail(what + QStringLiteral(" (after ") + after + ')'); };
+        const auto problem = [&](const QString& what) {
+            fail(what + QStringLiteral(" (after ") + after + ')');
+        };
         Program& program = *m_program;
         SimWindow* sim = program.simulation();
         const bool menuShown = program.menu().isVisible();
@@ -586,6 +588,11 @@ private:
         const qsizetype windows = QApplication::topLevelWidgets().size() - m_windowsBefore;
         if (betweenClicks && windows != (sim ? 3 : 2))
             return problem(QStringLiteral("%1 windows exist").arg(windows));
+        // The menu measures again at every load after a mode choice: at start-up and after each leave.
+        const auto loads = static_cast<int>(m_visits.size()) + 1 - (sim ? 1 : 0);
+        if (m_calibrations != loads)
+            return problem(
+                QStringLiteral("%1 calibrations for %2 menu loads").arg(m_calibrations).arg(loads));
         if (!sim)
             return;
         if (sim->flags().HALT != 0)
@@ -637,8 +644,8 @@ private:
     {
         ++m_prints;
         m_watchdog.progress();
-        // One real job on the test printer per program start; the others only as far as the call.
-        if (!std::exchange(m_realPrintLeft, false))
+        // Without the tests' printer a print stops at the call: the machine's own printers are never used.
+        if (!m_printServer)
             return PrintResult::Printed;
         ++m_realPrints;
         return printWindow(window);
@@ -646,7 +653,8 @@ private:
 
     const ParameterDialog& dialogFor(std::string_view title)
     {
-        for (const ParameterDialog* dialog : {&parameter::kStep, &parameter::kUB, &parameter::kUG, &parameter::kSE})
+        for (const ParameterDialog* dialog :
+             {&parameter::kStep, &parameter::kUB, &parameter::kUG, &parameter::kSE})
             if (title == dialog->title)
                 return *dialog;
         fail(QStringLiteral("a dialog nobody knows: ") + QString::fromUtf8(title.data(), title.size()));
@@ -670,7 +678,10 @@ private:
         const auto whole = static_cast<long>(value);
         switch (m_dice.below(10)) {
         case 0: // blanks anywhere are skipped
-            return QString(plain).replace(QLatin1String("."), QLatin1String(" . ")).prepend(u' ').toStdString();
+            return QString(plain)
+                .replace(QLatin1String("."), QLatin1String(" . "))
+                .prepend(u' ')
+                .toStdString();
         case 1: // reading stops at the first character that cannot continue the number
             return (plain + QStringLiteral(" V")).toStdString();
         case 2:
@@ -678,7 +689,8 @@ private:
         case 3:
             return QString::number(value, 'e', 3).toStdString();
         case 4:
-            return value == whole ? "&H" + QString::number(whole, 16).toUpper().toStdString() : plain.toStdString();
+            return value == whole ? "&H" + QString::number(whole, 16).toUpper().toStdString()
+                                  : plain.toStdString();
         case 5:
             return value == whole ? "&O" + QString::number(whole, 8).toStdString() : plain.toStdString();
         default:
@@ -754,7 +766,6 @@ private:
     QPointer<QScrollBar> m_heldBar;
     QPoint m_heldAt;
     int m_holdPumps = 0;
-    bool m_realPrintLeft = false;
 
     long m_actions = 0;
     std::map<Act, long> m_byKind;
@@ -794,8 +805,8 @@ private slots:
     void monkeyAcrossProgramStarts()
     {
         const std::uint64_t seed = seedFromEnvironment();
-        qInfo("monkey seed %llu (TAMREL_MONKEY_SEED=%llu runs it again)", static_cast<unsigned long long>(seed),
-              static_cast<unsigned long long>(seed));
+        qInfo("monkey seed %llu (TAMREL_MONKEY_SEED=%llu runs it again)",
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
         const qsizetype jobsBefore = m_printServer ? test::printedJobs().size() : 0;
 
         Monkey monkey(seed, m_printServer);
