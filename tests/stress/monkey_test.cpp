@@ -12,6 +12,7 @@
 #include "pump_ticker.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -623,6 +624,16 @@ private:
         const QString caption = visitOf(sim).ampersand ? QStringLiteral("&Weiter") : QStringLiteral("Weiter");
         if (!curve && start->text() != caption)
             return problem(QStringLiteral("Start should read \"%1\"").arg(caption) + state);
+        // Between clicks the read-out tells what the phase has shown: nothing yet, the count, the curve.
+        if (!busy) {
+            auto* readout = control<QLineEdit>(sim, "txtIA");
+            const QString expected = phase == Phase::Fresh      ? QStringLiteral(" ")
+                                     : phase == Phase::RunShown ? QStringLiteral("Auffängerstrom Ia: %1")
+                                                                      .arg(controller.run().IA)
+                                                                : QString();
+            if (readout->isVisibleTo(sim) == (phase == Phase::Fresh) || readout->text() != expected)
+                return problem(QStringLiteral("the read-out shows \"%1\"").arg(readout->text()) + state);
+        }
         const bool holding = m_heldBar && m_heldBar->window() == sim;
         if (sim->speedHeld() != holding)
             return problem(QStringLiteral("the scroll bar is %1 held").arg(holding ? "not" : "wrongly"));
