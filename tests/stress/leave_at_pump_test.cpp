@@ -198,7 +198,8 @@ QString leaveAtPump(ProgramRig& rig, const Scenario& scenario, Way way, long n)
             sim->close();
         insideTheHandler = sim && sim->controller().busy();
         askedAtLeave = rig.dialogs.calls.size();
-        atLeave = lookOf(*sim);
+        if (sim)
+            atLeave = lookOf(*sim);
     });
     ticker.start();
     control<QPushButton>(sim, "cmdStart")->click();
