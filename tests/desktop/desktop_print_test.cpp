@@ -10,6 +10,9 @@
 
 using namespace tamrel;
 using namespace tamrel::testing;
+using tamrel::test::isBlue;
+using tamrel::test::isLightYellow;
+using tamrel::test::isRed;
 
 namespace {
 
@@ -22,9 +25,6 @@ QRect drawnBetween(double x1, double y1, double x2, double y2)
     return QRect(QPoint(px(x1), py(y1)), QPoint(px(x2), py(y2)));
 }
 
-bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
-bool isBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }
-bool isLightYellow(QRgb c) { return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 150 && qBlue(c) < 230; }
 
 constexpr QRgb kWhitePixel = 0xffffffff;
 

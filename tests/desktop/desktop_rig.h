@@ -2,6 +2,7 @@
 // The whole program as a user meets it: the real printing and print notice, and either scripted
 // dialogs or the program's own Qt dialogs answered from a timer, as a user would answer them.
 
+#include "image_bounds.h"
 #include "program_rig.h"
 
 #include <QApplication>
@@ -115,21 +116,5 @@ private:
     QWidget* m_other = nullptr;
 };
 
-// The smallest rectangle around the pixels that match.
-template <typename Predicate>
-QRect boundsOf(const QImage& image, Predicate matches)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (matches(image.pixel(x, y)))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-inline QString describe(const QRect& r)
-{
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 } // namespace tamrel::testing

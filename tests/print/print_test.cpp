@@ -2,6 +2,7 @@
 // picture and the controls where the window has them, scaled to the page and centred; without a
 // printer nothing is printed and the German notice appears.
 
+#include "image_bounds.h"
 #include "print_server.h"
 #include "qt_canvas.h"
 #include "qt_printing.h"
@@ -17,6 +18,10 @@
 #include <cmath>
 
 using namespace tamrel;
+using namespace tamrel::testing;
+using tamrel::test::isBlue;
+using tamrel::test::isLightYellow;
+using tamrel::test::isRed;
 
 Q_DECLARE_METATYPE(tamrel::PrintResult)
 
@@ -71,26 +76,6 @@ private:
 
     QtCanvas* m_canvas = nullptr;
 };
-
-bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
-bool isBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }
-bool isLightYellow(QRgb c) { return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 150 && qBlue(c) < 230; }
-
-template <typename Predicate>
-QRect boundsOf(const QImage& image, Predicate matches)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (matches(image.pixel(x, y)))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-QString describe(const QRect& r)
-{
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // Answers the next message box from a timer: records it and presses OK. Anything else that opens
 // modally, or a box that never closes, is closed after a few seconds so the test cannot hang.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRgb>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -124,5 +125,10 @@ inline QImage renderPdfPage(const QString& pdf, int page = 1, int dpi = 50)
         return {};
     return QImage(prefix + QStringLiteral(".png"));
 }
+
+// Reading a printed page: the colours of the window survive the printer's PDF only approximately.
+inline bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
+inline bool isBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }
+inline bool isLightYellow(QRgb c) { return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 150 && qBlue(c) < 230; }
 
 } // namespace tamrel::test
