@@ -1,5 +1,6 @@
 #include "qt_printing.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -8,9 +9,30 @@
 #include <QString>
 #include <QWidget>
 
+#include <cups/cups.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace tamrel {
+
+namespace {
+
+// Whether the queue holds its jobs instead of printing them (IPP printer-state 5, "stopped"). A queue
+// name may carry an instance after a slash; the state belongs to the queue itself.
+bool queueStopped(const QString& printerName)
+{
+    const QByteArray queue = printerName.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    if (!dest)
+        return false;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const bool stopped = state && std::strcmp(state, "5") == 0;
+    cupsFreeDests(1, dest);
+    return stopped;
+}
+
+} // namespace
 
 PrintResult printWindow(QWidget& window)
 {
@@ -51,13 +73,21 @@ PrintResult printWindow(QWidget& window)
                         page.y() + (page.height() - size.height()) / 2.0, size.width(), size.height());
     painter.drawImage(target, picture);
 
-    // Qt hands the finished document to the print system when the painter ends; a job the spooler
-    // rejects later is not reported back.
+    // Qt hands the finished document to CUPS when the painter ends, but drops CUPS's answer: a queue
+    // that does not accept jobs looks like a success. Qt's print plugin and this program share one
+    // CUPS library, whose last error belongs to this thread and so is still the answer to that
+    // submission. A job that fails later, at the printer, is not reported back.
     if (!painter.end())
+        return PrintResult::Failed;
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         return PrintResult::Failed;
     const QPrinter::PrinterState state = printer.printerState();
     if (state == QPrinter::Error || state == QPrinter::Aborted)
         return PrintResult::Failed;
+    // A stopped queue still takes jobs and keeps them until it is resumed: nothing is lost, but no
+    // page comes out either, which the user should know.
+    if (queueStopped(defaultPrinter.printerName()))
+        return PrintResult::Stopped;
     return PrintResult::Printed;
 }
 
@@ -72,6 +102,10 @@ void showPrintProblem(QWidget* parent, PrintResult result)
         break;
     case PrintResult::Failed:
         text = QStringLiteral("Der Ausdruck ist fehlgeschlagen.");
+        break;
+    case PrintResult::Stopped:
+        text = QStringLiteral(
+            "Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.");
         break;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Drucken"), text, QMessageBox::Ok, parent);

@@ -5,10 +5,13 @@ class QWidget;
 
 namespace tamrel {
 
-enum class PrintResult { Printed, NoPrinter, Failed };
+// Stopped: the print system took the job, but its queue is halted, so the page comes out only once
+// someone resumes the queue.
+enum class PrintResult { Printed, NoPrinter, Failed, Stopped };
 
 // Renders the window onto one page of the default printer, scaled to fit with its aspect kept.
-// With no printer installed it prints nothing and returns NoPrinter.
+// With no printer installed it prints nothing and returns NoPrinter; a queue that refuses the job
+// gives Failed.
 PrintResult printWindow(QWidget& window);
 
 // The German notice shown when nothing could be printed.

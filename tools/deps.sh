@@ -15,7 +15,7 @@ need_packages() {
 }
 
 # What building and running the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation2)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2)
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
 # clang for the fuzzer, and what the package test uses to build, check and start the Debian package.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev

@@ -1,6 +1,6 @@
 // Printing a window: through the tests' private print server the page that comes out shows the canvas
 // picture and the controls where the window has them, scaled to the page and centred; without a
-// printer nothing is printed and the German notice appears.
+// printer nothing is printed; each problem has its German notice.
 
 #include "image_bounds.h"
 #include "print_server.h"
@@ -213,6 +213,9 @@ void PrintTest::showsPrintProblem_data()
     QTest::newRow("no printer") << PrintResult::NoPrinter
                                 << QStringLiteral("Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein.");
     QTest::newRow("failed") << PrintResult::Failed << QStringLiteral("Der Ausdruck ist fehlgeschlagen.");
+    QTest::newRow("queue stopped")
+        << PrintResult::Stopped
+        << QStringLiteral("Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.");
     QTest::newRow("printed: no notice") << PrintResult::Printed << QString();
 }
 
