@@ -10,9 +10,6 @@
 
 using namespace tamrel;
 using namespace tamrel::testing;
-using tamrel::test::isBlue;
-using tamrel::test::isLightYellow;
-using tamrel::test::isRed;
 
 namespace {
 
@@ -70,14 +67,10 @@ void DesktopPrintTest::pageShowsTheIdleSceneAndThePanel()
     QVERIFY2(!page.isNull(), "pdftoppm could not render the job");
 
     // The idle scene's only red is the cathode box; its blue the grid circles and the collector box.
-    const QRect red = boundsOf(page, isRed);
-    const QRect blue = boundsOf(page, isBlue);
-    const QRect panel = boundsOf(page, isLightYellow);
-    QVERIFY2(!red.isEmpty() && !blue.isEmpty() && !panel.isEmpty(),
-             qPrintable(QStringLiteral("red %1, blue %2, panel %3 on a page of %4 x %5")
-                            .arg(describe(red), describe(blue), describe(panel))
-                            .arg(page.width())
-                            .arg(page.height())));
+    const test::PrintedColours found = test::coloursOn(page);
+    const QString missing = test::missingColours(found, page);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    const auto& [red, blue, panel] = found;
 
     // The panel fixes the window's scale and place on the page; the drawing must fall around it as
     // it does in the window.

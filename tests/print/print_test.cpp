@@ -19,9 +19,6 @@
 
 using namespace tamrel;
 using namespace tamrel::testing;
-using tamrel::test::isBlue;
-using tamrel::test::isLightYellow;
-using tamrel::test::isRed;
 
 Q_DECLARE_METATYPE(tamrel::PrintResult)
 
@@ -147,14 +144,10 @@ void PrintTest::printsWindowOnDefaultPrinter()
     QVERIFY2(!page.isNull(), "pdftoppm could not render the job");
     QVERIFY2(page.width() > page.height(), "a window wider than tall is printed across a landscape page");
 
-    const QRect red = boundsOf(page, isRed);
-    const QRect blue = boundsOf(page, isBlue);
-    const QRect panel = boundsOf(page, isLightYellow);
-    QVERIFY2(!red.isEmpty() && !blue.isEmpty() && !panel.isEmpty(),
-             qPrintable(QStringLiteral("red %1, blue %2, panel %3 on a page of %4 x %5")
-                            .arg(describe(red), describe(blue), describe(panel))
-                            .arg(page.width())
-                            .arg(page.height())));
+    const test::PrintedColours found = test::coloursOn(page);
+    const QString missing = test::missingColours(found, page);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    const auto& [red, blue, panel] = found;
 
     // The red block's corner and the panel's far corner fix the scale and the place of the window
     // on the page; the blue band and the rest must then fall where the window has them.

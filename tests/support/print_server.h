@@ -6,6 +6,8 @@
 // Its directory comes from the environment variable TAMREL_PRINT_SERVER_DIR, else from the compile
 // definition of the same name (tamrel_use_print_server() in tests/print/print_server.cmake).
 
+#include "image_bounds.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -130,5 +132,29 @@ inline QImage renderPdfPage(const QString& pdf, int page = 1, int dpi = 50)
 inline bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
 inline bool isBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }
 inline bool isLightYellow(QRgb c) { return qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 150 && qBlue(c) < 230; }
+
+// Where the window's red, blue and light-yellow panel came out on a printed page.
+struct PrintedColours {
+    QRect red;
+    QRect blue;
+    QRect panel;
+};
+
+inline PrintedColours coloursOn(const QImage& page)
+{
+    return {testing::boundsOf(page, isRed), testing::boundsOf(page, isBlue),
+            testing::boundsOf(page, isLightYellow)};
+}
+
+// Empty when all three were found; otherwise what was found, for the failure message.
+inline QString missingColours(const PrintedColours& found, const QImage& page)
+{
+    if (!found.red.isEmpty() && !found.blue.isEmpty() && !found.panel.isEmpty())
+        return {};
+    return QStringLiteral("red %1, blue %2, panel %3 on a page of %4 x %5")
+        .arg(testing::describe(found.red), testing::describe(found.blue), testing::describe(found.panel))
+        .arg(page.width())
+        .arg(page.height());
+}
 
 } // namespace tamrel::test
