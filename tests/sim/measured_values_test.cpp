@@ -100,6 +100,10 @@ TEST(RunTable, UbUgSeAndTheCount)
 class HandlerValues : public ::testing::Test, public ControllerRig {
 protected:
     std::optional<std::string> values() const { return measuredValues(controller, ","); }
+    static long tablesAmong(const std::vector<std::optional<std::string>>& looks)
+    {
+        return std::count_if(looks.begin(), looks.end(), [](const auto& v) { return v.has_value(); });
+    }
 };
 
 TEST_F(HandlerValues, AModeARunGivesItsValuesOnlyOnceItHasEnded)
@@ -111,8 +115,7 @@ TEST_F(HandlerValues, AModeARunGivesItsValuesOnlyOnceItHasEnded)
     click();
     ASSERT_EQ(controller.phase(), Phase::RunShown);
     ASSERT_FALSE(duringFirst.empty());
-    for (const auto& v : duringFirst)
-        EXPECT_EQ(v, std::nullopt);
+    EXPECT_EQ(tablesAmong(duringFirst), 0);
     EXPECT_EQ(values(), "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0\t27\n");
 
     // Again, then Start: the next run is drawn while the phase still says the last one is shown.
@@ -123,8 +126,7 @@ TEST_F(HandlerValues, AModeARunGivesItsValuesOnlyOnceItHasEnded)
     pump.everyPump = [&](int) { duringSecond.push_back(values()); };
     click();
     ASSERT_GT(duringSecond.size(), 3U);
-    for (const auto& v : duringSecond)
-        EXPECT_EQ(v, std::nullopt);
+    EXPECT_EQ(tablesAmong(duringSecond), 0) << "of " << duringSecond.size() << " looks during the click";
     EXPECT_EQ(values(), "Ub in V\tUg in V\tSE\tIa\n5\t2\t0\t27\n");
 }
 
