@@ -30,6 +30,7 @@ struct ProgramServices {
     std::function<double()> calibrate = {};
     PrintFunction print = printWindow;
     PrintProblemFunction reportPrintProblem = showPrintProblem;
+    PictureFileFunction choosePictureFile = askPictureFileName;
 };
 
 class Program final : public QObject {

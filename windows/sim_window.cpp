@@ -1,5 +1,6 @@
 #include "sim_window.h"
 
+#include "picture_export.h"
 #include "qt_canvas.h"
 
 #include <QCloseEvent>
@@ -161,6 +162,7 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
     m_controller = std::make_unique<StartController>(StartServices{
         *m_canvas, m_pump, m_services.dialogs, *this, m_services.random, m_services.clock, m_menu, m_flags,
         [this] { leaveToMenu(); }});
+    new PictureExport(*this, *m_canvas, *m_controller, m_services);
 }
 
 SimWindow::~SimWindow() = default;
