@@ -17,9 +17,6 @@ namespace {
 const QRgb kInk = qRgb(0, 0, 0);
 const QRgb kTrackBlue = qRgb(0, 0, 254);
 
-int px(double x) { return static_cast<int>(std::lround(x * units::kPixelsPerUnitX)); }
-int py(double y) { return static_cast<int>(std::lround(y * units::kPixelsPerUnitY)); }
-
 // The first electron's row: blue there means the tracks of a run are on the canvas.
 bool showsTracks(const QImage& picture) { return hasColourInRow(picture, py(20), kTrackBlue); }
 
