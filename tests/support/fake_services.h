@@ -6,6 +6,7 @@
 
 #include "failure_report.h"
 #include "platform_services.h"
+#include "start_controller.h"
 
 #include <algorithm>
 #include <array>
@@ -146,6 +147,12 @@ struct DialogCall {
     friend bool operator==(const DialogCall&, const DialogCall&) = default;
 };
 using Asked = DialogCall;
+
+// The call a parameter dialog makes: its texts, at the place every parameter dialog opens.
+inline DialogCall askedFor(const ParameterDialog& dialog)
+{
+    return {dialog.prompt, dialog.title, dialog.defaultAnswer, parameter::kLeftTwips, parameter::kTopTwips};
+}
 
 // Answers the input dialogs from a queue; a dialog for which no answer is left fails the test and is
 // cancelled.
