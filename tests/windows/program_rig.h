@@ -92,7 +92,8 @@ T* missingControl(const char* name, const std::source_location& where)
 
 // The named control of the window, of type T; a missing one fails the test (see missingControl).
 template <typename T = QWidget>
-T* control(QWidget* window, const char* name, std::source_location where = std::source_location::current())
+T* control(const QWidget* window, const char* name,
+           std::source_location where = std::source_location::current())
 {
     T* found = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
     return found ? found : missingControl<T>(name, where);

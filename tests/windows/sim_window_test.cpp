@@ -279,7 +279,7 @@ private slots:
         ProgramRig rig;
         SimWindow* sim = rig.openMode(0);
         rig.dialogs.answers = {""};
-        QWidget* focused = sim->findChild<QWidget*>(focus);
+        QWidget* focused = control(sim, qPrintable(focus));
         focused->setFocus();
         QTest::keyClick(focused, Qt::Key_Return);
         QCOMPARE(static_cast<int>(rig.dialogs.calls.size()), dialogsAsked);
