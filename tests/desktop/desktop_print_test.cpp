@@ -13,17 +13,11 @@ using namespace tamrel::testing;
 
 namespace {
 
-int px(double unitsX) { return static_cast<int>(std::lround(unitsX * units::kPixelsPerUnitX)); }
-int py(double unitsY) { return static_cast<int>(std::lround(unitsY * units::kPixelsPerUnitY)); }
-
 // Window pixels of the lines of a drawing between two canvas points, both ends included.
 QRect drawnBetween(double x1, double y1, double x2, double y2)
 {
     return QRect(QPoint(px(x1), py(y1)), QPoint(px(x2), py(y2)));
 }
-
-
-constexpr QRgb kWhitePixel = 0xffffffff;
 
 // A page rendered finely enough that a line one window pixel wide keeps a pure core.
 constexpr int kPageDpi = 150;

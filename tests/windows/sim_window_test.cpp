@@ -13,28 +13,6 @@ using namespace tamrel::testing;
 
 namespace {
 
-int px(double unitsX) { return static_cast<int>(std::lround(unitsX * units::kPixelsPerUnitX)); }
-int py(double unitsY) { return static_cast<int>(std::lround(unitsY * units::kPixelsPerUnitY)); }
-
-bool colourNear(const QImage& picture, QPoint at, QRgb colour, int reach)
-{
-    for (int y = at.y() - reach; y <= at.y() + reach; ++y)
-        for (int x = at.x() - reach; x <= at.x() + reach; ++x)
-            if (picture.valid(x, y) && picture.pixel(x, y) == colour)
-                return true;
-    return false;
-}
-
-QRect differences(const QImage& a, const QImage& b)
-{
-    QRect changed;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-    return changed;
-}
-
 std::string number(double v)
 {
     std::ostringstream out;
@@ -81,7 +59,6 @@ std::string describe(const DrawCall& call)
 
 const QRgb kPictureRed = qRgb(254, 0, 0);
 const QRgb kPictureBlue = qRgb(0, 0, 254);
-const QRgb kPictureWhite = qRgb(255, 255, 255);
 
 } // namespace
 
@@ -302,7 +279,7 @@ private slots:
         ProgramRig rig;
         SimWindow* sim = rig.openMode(0);
         rig.dialogs.answers = {""};
-        QWidget* focused = sim->findChild<QWidget*>(focus);
+        QWidget* focused = control(sim, qPrintable(focus));
         focused->setFocus();
         QTest::keyClick(focused, Qt::Key_Return);
         QCOMPARE(static_cast<int>(rig.dialogs.calls.size()), dialogsAsked);
