@@ -6,6 +6,7 @@
 #include "print_server.h"
 #include "qt_canvas.h"
 #include "qt_printing.h"
+#include "qt_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -221,12 +222,14 @@ void PrintTest::showsPrintProblem()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     MessageBoxAnswerer answerer;
-    showPrintProblem(&window, result);
+    // The program's own dialogs, as the window reports through them.
+    QtDialogs dialogs(&window);
+    reportPrintProblem(dialogs, result);
 
     QCOMPARE(answerer.text, text);
     if (text.isEmpty())
         return;
-    QCOMPARE(answerer.objectName, QStringLiteral("tamrelPrintProblem"));
+    QCOMPARE(answerer.objectName, QStringLiteral("tamrelMessageBox"));
     QCOMPARE(answerer.title, QStringLiteral("Drucken"));
     QCOMPARE(answerer.buttons, 1);
 }

@@ -71,7 +71,6 @@ struct ProgramRig {
     double measuredDTT = 1000.0;
     PrintResult printResult = PrintResult::Printed;
     std::vector<QWidget*> printed;
-    std::vector<PrintResult> printProblems;
 
     Program program{ProgramServices{
         clock, random, &dialogs,
@@ -82,8 +81,7 @@ struct ProgramRig {
         [this](QWidget& window) {
             printed.push_back(&window);
             return printResult;
-        },
-        [this](QWidget*, PrintResult result) { printProblems.push_back(result); }}};
+        }}};
     QSignalSpy finished{&program, &Program::finished};
     QSignalSpy menuLoads{&program.menu(), &MenuWindow::loaded};
 
