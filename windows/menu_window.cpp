@@ -56,8 +56,8 @@ MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function
     setFont(programFont(kWindowFontPoints));
     setFixedSize(twipsToPixels(0, 0, 7500, 4335).size());
 
-    makeLabel(this, "LabelNummer", QStringLiteral("Quanten-Niveaus im Atom"), twipsToPixels(720, 240, 3855, 375),
-              programFont(12));
+    makeLabel(this, "LabelNummer", QStringLiteral("Quanten-Niveaus im Atom"),
+              twipsToPixels(720, 240, 3855, 375), programFont(12));
     QLabel* labelTitel =
         makeLabel(this, "LabelTitel",
                   QStringLiteral("10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome "),
@@ -69,8 +69,8 @@ MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function
     m_cmdb = makeButton(this, "cmdb",
                         QStringLiteral(" b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht"),
                         twipsToPixels(240, 2820, 6855, 495), toQColor(kLightYellow));
-    makeLabel(this, "lblTxt", QStringLiteral("Klicken Sie auf a) oder  b)"), twipsToPixels(840, 3600, 3015, 375),
-              programFont(kWindowFontPoints));
+    makeLabel(this, "lblTxt", QStringLiteral("Klicken Sie auf a) oder  b)"),
+              twipsToPixels(840, 3600, 3015, 375), programFont(kWindowFontPoints));
     m_commandEnde = makeButton(this, "CommandEnde", QStringLiteral("Hauptmenü ; Ende"),
                                twipsToPixels(4320, 3540, 2775, 495));
 

@@ -106,7 +106,8 @@ constexpr std::array kControls{
     ControlRow{.name = "lblSchnell", .kind = Kind::MultiLineTextBox,
                .caption = "Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n",
                .rect = {493.93, 346.25, 122.43, 23.04}, .fontPoints = 8.25, .centred = true, .tab = 4},
-    ControlRow{.name = "txtIA", .kind = Kind::TextBox, .caption = " ", .rect = {352.08, 318.32, 195.88, 17.45},
+    ControlRow{.name = "txtIA", .kind = Kind::TextBox, .caption = " ",
+               .rect = {352.08, 318.32, 195.88, 17.45},
                .fontPoints = 12, .bold = true, .textColour = kTextRed, .hidden = true, .tab = 9},
     ControlRow{.name = "txtFR", .kind = Kind::MultiLineTextBox, .caption = " \r\n",
                .rect = {50.66, 341.36, 95.41, 50.96}, .textColour = kTextRed, .backColour = kWhite,
@@ -320,7 +321,8 @@ void SimWindow::buildControls()
     m_hsbSpeed = made<QScrollBar>(controls, "hsbSpeed");
     m_hsbSpeed->installEventFilter(this);
     auto* cmdzuruck = made<QPushButton>(controls, "cmdzuruck");
-    m_controls = std::make_unique<SimWindowControls>(*m_cmdStart, *cmdzuruck, *made<QLineEdit>(controls, "txtIA"),
+    m_controls = std::make_unique<SimWindowControls>(*m_cmdStart, *cmdzuruck,
+                                                     *made<QLineEdit>(controls, "txtIA"),
                                                      *made<QTextEdit>(controls, "txtFR"), *m_hsbSpeed,
                                                      m_speedHeld);
 

@@ -170,11 +170,15 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kChild), call);
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("textForTheScrollBarStopsADebugBuild")});
+        // Qt Test writes the assertion to its log on standard output.
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-nocrashhandler"),
+                     QStringLiteral("textForTheScrollBarStopsADebugBuild")});
         QVERIFY(child.waitForFinished(60000));
-        const QByteArray errors = child.readAllStandardError();
+        const QByteArray output = child.readAll();
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(errors.contains("this control has no text"), errors.constData());
+        QVERIFY2(output.contains("this control has no text"), output.constData());
     }
 
     void againButtonRequestsNewValues()
