@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QScrollBar>
 
-#include <sstream>
 
 using namespace tamrel;
 using namespace tamrel::testing;
@@ -38,7 +37,6 @@ QRect differences(const QImage& a, const QImage& b)
 
 const QRgb kPictureRed = qRgb(254, 0, 0);
 const QRgb kPictureBlue = qRgb(0, 0, 254);
-const QRgb kPictureWhite = qRgb(255, 255, 255);
 
 } // namespace
 
