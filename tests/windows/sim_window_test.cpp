@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QScrollBar>
 
-
 using namespace tamrel;
 using namespace tamrel::testing;
 
