@@ -52,10 +52,9 @@ void Program::start()
 
 void Program::openSimulation()
 {
-    auto* sim = new SimWindow(m_state,
-                              WindowServices{m_dialogs, m_services.clock, m_services.random, m_services.print,
-                                             m_services.reportPrintProblem},
-                              m_backdrop.get());
+    auto* sim = new SimWindow(
+        m_state, WindowServices{m_dialogs, m_services.clock, m_services.random, m_services.print},
+        m_backdrop.get());
     m_sim = sim;
     if (m_ownDialogs)
         m_ownDialogs->setParentWindow(sim);

@@ -6,6 +6,7 @@
 #include "platform_services.h"
 #include "qt_printing.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QRect>
 #include <QScreen>
@@ -18,7 +19,6 @@
 namespace tamrel {
 
 using PrintFunction = std::function<PrintResult(QWidget& window)>;
-using PrintProblemFunction = std::function<void(QWidget* parent, PrintResult result)>;
 
 // The services a simulation window reaches besides its own canvas and pump. All references outlive
 // every window.
@@ -27,8 +27,12 @@ struct WindowServices {
     Clock& clock;
     RandomSource& random;
     PrintFunction print = printWindow;
-    PrintProblemFunction reportPrintProblem = showPrintProblem;
 };
+
+inline QColor toQColor(Colour c)
+{
+    return {c.r, c.g, c.b};
+}
 
 // A title bar and nothing else in it: both windows are left only through their own buttons (the
 // window manager's close still reaches closeEvent).

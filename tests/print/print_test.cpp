@@ -7,6 +7,7 @@
 #include "print_server.h"
 #include "qt_canvas.h"
 #include "qt_printing.h"
+#include "qt_services.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -180,7 +181,9 @@ void PrintTest::showsPrintProblem()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ModalAnswerer answerer;
-    showPrintProblem(&window, result);
+    // The program's own dialogs, as the window reports through them.
+    QtDialogs dialogs(&window);
+    reportPrintProblem(dialogs, result);
 
     if (text.isEmpty()) {
         QCOMPARE(answerer.seen.size(), 0U);
@@ -189,7 +192,7 @@ void PrintTest::showsPrintProblem()
     QCOMPARE(answerer.seen.size(), 1U);
     const SeenModal& notice = answerer.seen.front();
     QCOMPARE(notice.text, text);
-    QCOMPARE(notice.objectName, QStringLiteral("tamrelPrintProblem"));
+    QCOMPARE(notice.objectName, QStringLiteral("tamrelMessageBox"));
     QCOMPARE(notice.title, QStringLiteral("Drucken"));
     QCOMPARE(notice.buttons, 1);
 }

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(sim->controller().phase(), Phase::CurveShown);
         QVERIFY(!button(sim, "cmdStart")->isVisibleTo(sim));
         QVERIFY(!button(sim, "cmdzuruck")->isVisibleTo(sim));
-        QCOMPARE(sim->speedValue(), 10);
+        QCOMPARE(sim->controls().speedValue(), 10);
         QVERIFY(readout->isVisibleTo(sim));
         QVERIFY(readout->text().isEmpty());
 

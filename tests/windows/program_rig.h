@@ -30,7 +30,7 @@ namespace tamrel::testing {
 struct RigOptions {
     // The program's own Qt dialogs instead of the scripted ones.
     bool ownDialogs = false;
-    // The default printer and the program's print notice instead of the recording printer.
+    // The default printer instead of the recording printer.
     bool realPrinter = false;
 };
 
@@ -45,11 +45,7 @@ struct ProgramRig {
               options.realPrinter ? PrintFunction(printWindow) : PrintFunction([this](QWidget& window) {
                   printed.push_back(&window);
                   return printResult;
-              }),
-              options.realPrinter ? PrintProblemFunction(showPrintProblem)
-                                  : PrintProblemFunction([this](QWidget*, PrintResult result) {
-                                        printProblems.push_back(result);
-                                    })})
+              })})
     {
     }
 
@@ -62,7 +58,6 @@ struct ProgramRig {
     // The recording printer's answer, and what it was given.
     PrintResult printResult = PrintResult::Printed;
     std::vector<QWidget*> printed;
-    std::vector<PrintResult> printProblems;
 
     Program program;
     QSignalSpy finished{&program, &Program::finished};
