@@ -23,7 +23,7 @@ const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::registerEvent
 
 QColor toQColor(Colour c) { return QColor(c.r, c.g, c.b); }
 
-constexpr double kDefaultFontPoints = 9.75; // the window font
+constexpr double kDefaultFontPoints = kWindowFontPoints;
 
 void preparePainter(QPainter& p)
 {

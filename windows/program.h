@@ -29,7 +29,6 @@ struct ProgramServices {
     // Seconds of 100,000 calibration passes; empty: measured on the clock.
     std::function<double()> calibrate = {};
     PrintFunction print = printWindow;
-    PrintProblemFunction reportPrintProblem = showPrintProblem;
     PictureFileFunction choosePictureFile = askPictureFileName;
 };
 

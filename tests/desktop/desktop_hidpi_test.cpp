@@ -14,17 +14,6 @@ using namespace tamrel::testing;
 
 namespace {
 
-constexpr QRgb kWhitePixel = 0xffffffff;
-
-// The device pixel of a canvas coordinate, and how many device pixels a logical pixel spans.
-struct DeviceGrid {
-    double ratio = 1.0;
-    int x(double units) const { return device(units * units::kPixelsPerUnitX); }
-    int y(double units) const { return device(units * units::kPixelsPerUnitY); }
-    int device(double logical) const { return static_cast<int>(std::lround(logical * ratio)); }
-    int span() const { return static_cast<int>(std::lround(ratio)); }
-};
-
 enum class Scene { Idle, Run };
 
 // A one-unit line of a scene: horizontal at `at` from `from` to `to`, or vertical at `at`.
@@ -40,7 +29,7 @@ struct UnitLine {
 // with white on either side, along the whole stretch.
 QString lineFault(const QImage& picture, const UnitLine& line)
 {
-    const DeviceGrid g{picture.devicePixelRatio()};
+    const DeviceGrid g = gridOf(picture);
     const int first = line.horizontal ? g.y(line.at) : g.x(line.at);
     const int begin = line.horizontal ? g.x(line.from) : g.y(line.from);
     const int end = line.horizontal ? g.x(line.to) : g.y(line.to);

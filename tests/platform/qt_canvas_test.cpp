@@ -1,6 +1,7 @@
 // The Qt canvas, pixel by pixel. Runs once at the screen's own ratio and once with QT_SCALE_FACTOR=2;
 // every expected pixel is computed from the picture's device pixel ratio.
 
+#include "image_helpers.h"
 #include "qt_canvas.h"
 #include "qt_services.h"
 
@@ -15,40 +16,11 @@
 #include <cmath>
 
 using namespace tamrel;
+using namespace tamrel::testing;
 
 namespace {
 
 QRgb rgbOf(Colour c) { return qRgb(c.r, c.g, c.b); }
-
-// The device pixel of a canvas coordinate, and how many device pixels a logical pixel spans.
-struct DeviceGrid {
-    double ratio = 1.0;
-    int x(double units) const { return static_cast<int>(std::lround(units * units::kPixelsPerUnitX * ratio)); }
-    int y(double units) const { return static_cast<int>(std::lround(units * units::kPixelsPerUnitY * ratio)); }
-    int span() const { return static_cast<int>(std::lround(ratio)); }
-};
-
-DeviceGrid gridOf(const QImage& picture) { return {picture.devicePixelRatio()}; }
-
-int countNonWhite(const QImage& picture)
-{
-    int n = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            n += picture.pixel(x, y) != qRgb(255, 255, 255);
-    return n;
-}
-
-// The smallest rectangle holding every pixel that differs from white.
-QRect inkBounds(const QImage& picture)
-{
-    QRect bounds;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y) != qRgb(255, 255, 255))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
 
 // Records the rectangles the canvas repaints.
 class PaintSpy : public QObject {

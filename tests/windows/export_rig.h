@@ -22,7 +22,7 @@ struct ExportRig {
     std::vector<QWidget*> fileDialogParents;
 
     Program program{ProgramServices{clock, random, &dialogs, [] { return 1000.0; },
-                                    [](QWidget&) { return PrintResult::Printed; }, showPrintProblem,
+                                    [](QWidget&) { return PrintResult::Printed; },
                                     [this](QWidget* parent) {
                                         fileDialogParents.push_back(parent);
                                         if (fileAnswers.empty())
