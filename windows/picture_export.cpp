@@ -95,19 +95,24 @@ PictureExport::PictureExport(QWidget& window, QtCanvas& canvas, const StartContr
     connect(save, &QAction::triggered, this, &PictureExport::savePicture);
     window.addActions({copy, save});
 
-    m_menu = new QMenu(&window);
-    m_menu->setObjectName(QStringLiteral("canvasMenu"));
-    m_copyValues = m_menu->addAction(QStringLiteral("Messwerte kopieren"), this, &PictureExport::copyMeasuredValues);
-    m_menu->addAction(QStringLiteral("Bild kopieren"), this, &PictureExport::copyPicture);
-    connect(m_menu, &QMenu::aboutToShow, this, [this] { m_copyValues->setEnabled(shownValues().has_value()); });
-
     // A popup, not a menu of its own event loop: a run that is going on goes on under it.
     m_canvas.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&m_canvas, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu->popup(m_canvas.mapToGlobal(at)); });
+    connect(&m_canvas, &QWidget::customContextMenuRequested, this, &PictureExport::showContextMenu);
 
     // Text boxes claim Ctrl+C for themselves even with nothing selected.
     qApp->installEventFilter(this);
+}
+
+void PictureExport::showContextMenu(const QPoint& at)
+{
+    // Made for each request and gone when closed, so no window of it outlives its use.
+    auto* menu = new QMenu(&m_window);
+    menu->setObjectName(QStringLiteral("canvasMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* values = menu->addAction(QStringLiteral("Messwerte kopieren"), this, &PictureExport::copyMeasuredValues);
+    values->setEnabled(shownValues().has_value());
+    menu->addAction(QStringLiteral("Bild kopieren"), this, &PictureExport::copyPicture);
+    menu->popup(m_canvas.mapToGlobal(at));
 }
 
 std::optional<std::string> PictureExport::shownValues() const

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 
-class QMenu;
 class QMimeData;
 
 namespace tamrel {
@@ -52,8 +51,6 @@ private:
     QtCanvas& m_canvas;
     const StartController& m_controller;
     WindowServices& m_services;
-    QMenu* m_menu = nullptr;
-    QAction* m_copyValues = nullptr;
 };
 
 } // namespace tamrel

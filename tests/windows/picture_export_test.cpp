@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -309,7 +310,7 @@ private slots:
         const QPoint at(200, 150);
         QContextMenuEvent request(QContextMenuEvent::Mouse, at, sim->canvas().mapToGlobal(at));
         QApplication::sendEvent(&sim->canvas(), &request);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QStringList texts;
         QAction* chosen = nullptr;
@@ -324,6 +325,9 @@ private slots:
         QVERIFY(chosen && chosen->isEnabled());
         chosen->trigger();
         menu->close();
+        // Closed, it is gone: between clicks the program has no other windows than its own three.
+        processDeferredDeletes();
+        QVERIFY(menu.isNull());
 
         const ClipboardContent copied = clipboardContent();
         QCOMPARE(copied.hasText, wantTable);
