@@ -9,10 +9,36 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstring>
 
 namespace tamrel {
 
 namespace {
+
+// The program places its windows itself (the menu and the simulation window centred, the dialogs at
+// their positions), which a Wayland compositor does not allow a client. Where the session also offers
+// an X display (XWayland), Qt's X11 plugin is used, with Wayland as the fallback; a platform the user
+// chose, in QT_QPA_PLATFORM or by -platform, stands.
+void preferX11WhereOffered(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return;
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+// Whatever Qt shows by itself (the standard buttons, the edit menus of text boxes) speaks German like
+// the rest of the program, whatever the user's language.
+void installQtTranslation(QTranslator& translator)
+{
+    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
 
 std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
 {
@@ -85,7 +111,10 @@ void Program::end()
 
 int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
 {
+    preferX11WhereOffered(argc, argv);
     QApplication app(argc, argv);
+    QTranslator qtTranslation;
+    installQtTranslation(qtTranslation);
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Built in, so the windows have their icon also where the program is not installed.

@@ -1,13 +1,13 @@
 #include "sim_window.h"
 
 #include "qt_canvas.h"
+#include "speed_scroll_bar.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextEdit>
@@ -198,7 +198,7 @@ void SimWindow::buildControls()
     m_cmdEnde->hide();
 
     // Left is fast, right is slow: the value multiplies the wait of every step.
-    m_hsbSpeed = new QScrollBar(Qt::Horizontal, this);
+    m_hsbSpeed = new SpeedScrollBar(this);
     m_hsbSpeed->setObjectName(QStringLiteral("hsbSpeed"));
     m_hsbSpeed->setGeometry(canvasUnitsToPixels(493.09, 368.59, 122.43, 23.04));
     m_hsbSpeed->setRange(10, 100);
@@ -206,7 +206,6 @@ void SimWindow::buildControls()
     m_hsbSpeed->setSingleStep(1);
     m_hsbSpeed->setPageStep(1);
     m_hsbSpeed->setFocusPolicy(Qt::StrongFocus);
-    m_hsbSpeed->installEventFilter(this);
 
     m_lblSchnell = new QTextEdit(this);
     m_lblSchnell->setObjectName(QStringLiteral("lblSchnell"));
@@ -352,17 +351,6 @@ void SimWindow::keyPressEvent(QKeyEvent* event)
         target->click();
 }
 
-bool SimWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_hsbSpeed) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            m_speedHeld = true;
-        else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide)
-            m_speedHeld = false;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 QWidget* SimWindow::widgetFor(Control control) const
 {
     switch (control) {
@@ -428,7 +416,7 @@ void SimWindow::setSpeedValue(int value)
 
 bool SimWindow::speedHeld() const
 {
-    return m_speedHeld;
+    return m_hsbSpeed->held();
 }
 
 } // namespace tamrel

@@ -16,12 +16,12 @@
 
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 class QTextEdit;
 
 namespace tamrel {
 
 class QtCanvas;
+class SpeedScrollBar;
 
 // The idle scene of a new window: title, explanations, cathode, collector, grid, labels, and 601
 // resting atoms placed by the generator from its current state (it is not seeded here). The fore
@@ -66,7 +66,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -93,7 +92,7 @@ private:
     QPushButton* m_cmdtext = nullptr;
     QPushButton* m_cmdDruck = nullptr;
     QPushButton* m_cmdEnde = nullptr;
-    QScrollBar* m_hsbSpeed = nullptr;
+    SpeedScrollBar* m_hsbSpeed = nullptr;
     QTextEdit* m_lblSchnell = nullptr;
     QLineEdit* m_txtIA = nullptr;
     QTextEdit* m_txtFR = nullptr;
@@ -101,7 +100,6 @@ private:
     bool m_leaving = false;
     // Set when the window is left while the Start handler runs: it is deleted once the handler returns.
     bool m_discardWhenIdle = false;
-    bool m_speedHeld = false;
 };
 
 } // namespace tamrel
