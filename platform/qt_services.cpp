@@ -53,7 +53,7 @@ QMargins frameMargins(const QWidget& dialog, const QWidget* parent)
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                         outer.bottom() - inner.bottom());
     };
-    if (dialog.isVisible() && dialog.frameGeometry() != dialog.geometry())
+    if (dialog.frameGeometry() != dialog.geometry())
         return margins(dialog);
     if (parent && parent->isVisible())
         return margins(*parent->window());
@@ -87,7 +87,11 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Move && m_dialog.frameGeometry() != m_dialog.geometry()) {
+        // The dialog's layout may still size it while it is being shown; the frame is known from the
+        // first move the window manager makes.
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+            place();
+        } else if (event->type() == QEvent::Move && m_dialog.frameGeometry() != m_dialog.geometry()) {
             m_dialog.removeEventFilter(this);
             place();
         }

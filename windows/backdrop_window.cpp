@@ -65,9 +65,9 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 void skipTaskBar(QWidget& window)
 {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
         return;
-    xcb_connection_t* connection = x11->connection();
     const std::array states{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
                             internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
