@@ -32,20 +32,20 @@ void preferX11WhereOffered(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
-// Whatever Qt shows by itself (the standard buttons, the edit menus of text boxes) speaks German like
-// the rest of the program, whatever the user's language.
-void installQtTranslation(QTranslator& translator)
-{
-    if (translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
-}
-
 std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
 {
     return services.dialogs ? nullptr : std::make_unique<QtDialogs>();
 }
 
 } // namespace
+
+void installQtGermanTexts()
+{
+    static QTranslator translator;
+    if (translator.isEmpty()
+        && translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
 
 Program::Program(ProgramServices services, QObject* parent)
     : QObject(parent)
@@ -113,8 +113,7 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
 {
     preferX11WhereOffered(argc, argv);
     QApplication app(argc, argv);
-    QTranslator qtTranslation;
-    installQtTranslation(qtTranslation);
+    installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Built in, so the windows have their icon also where the program is not installed.
