@@ -73,8 +73,8 @@ QPoint frameCornerOnScreen(QPoint wanted, QSize frame, const QScreen* screen)
 }
 
 // Puts a dialog's outer frame at a screen position. Until the window manager has framed the dialog
-// the frame is the parent's guess; once the real frame is known (the first move after showing) the
-// dialog is placed once more, and then left where the user moves it.
+// the frame is the parent's guess; once the real frame is known the dialog is placed once more, and
+// then left where the user moves it.
 class FramePlacement final : public QObject {
 public:
     FramePlacement(QWidget& dialog, const QWidget* parent, QPoint wanted)
@@ -87,11 +87,12 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        // The dialog's layout may still size it while it is being shown; the frame is known from the
-        // first move the window manager makes.
+        // The dialog's layout may still size it while it is being shown. The window manager frames it
+        // after that, not always with a move of its own; the first event that finds a frame places
+        // it for good.
         if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
             place();
-        } else if (event->type() == QEvent::Move && m_dialog.frameGeometry() != m_dialog.geometry()) {
+        } else if (m_dialog.isVisible() && m_dialog.frameGeometry() != m_dialog.geometry()) {
             m_dialog.removeEventFilter(this);
             place();
         }

@@ -402,7 +402,7 @@ private slots:
 
         const StartController& controller = sim->controller();
         const auto position = [&] { return QPointF(controller.run().X, controller.run().Y); };
-        bool goesOnAfterRightClick = false, menuOpened = true, standsWhileHeld = false,
+        bool goesOnAfterRightClick = false, menuOpened = false, standsWhileHeld = false,
              goesOnAfterRelease = false;
         QPointer<SimWindow> window = sim;
         ModalWatch answers([](QWidget* modal) {
@@ -422,6 +422,15 @@ private slots:
             mark = position();
             since.start();
         };
+        // A menu would hold its own event loop until it is closed: one that opens is noted and closed.
+        QTimer popupCloser;
+        connect(&popupCloser, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuOpened = true;
+                popup->close();
+            }
+        });
+        popupCloser.start(300);
         QTimer driver;
         connect(&driver, &QTimer::timeout, [&] {
             switch (step) {
@@ -432,7 +441,6 @@ private slots:
             case 1:
                 moveMouseTo(onSlider);
                 xdotool({"click", "3"});
-                menuOpened = QApplication::activePopupWidget() != nullptr;
                 next();
                 break;
             case 2:
