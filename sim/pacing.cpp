@@ -31,7 +31,7 @@ std::int64_t waitCount(double DTT, int speed)
 
 double waitSeconds(std::int64_t MDELAY, double DTT)
 {
-    if (MDELAY <= 0 || !(DTT > 0.0))
+    if (MDELAY <= 0)
         return 0.0;
     return static_cast<double>(MDELAY) * DTT / kWaitPassesPerCalibration;
 }
