@@ -9,6 +9,8 @@ namespace {
 volatile double g_sum = 0.0;
 // 100,000 passes of DTT / 200,000 s each: the formula's 50 / DTT passes per scroll unit last 1/4000 s.
 constexpr double kWaitPassesPerCalibration = 2.0 * kCalibrationPasses;
+// The last part of a wait spins: a pause may end a little late, the spin does not.
+constexpr double kSpinSeconds = 1.0e-3;
 } // namespace
 
 double measureCalibration(Clock& clock)
@@ -40,15 +42,18 @@ void StepPacer::wait(Clock& clock, double seconds)
 {
     if (!(seconds > 0.0))
         return;
-    const double start = clock.monotonicSeconds();
-    if (!m_lastEnd || *m_lastEnd + seconds <= start) {
-        m_lastEnd = start;
-        return;
+    // The first wait has no step before it to follow.
+    double now = clock.monotonicSeconds();
+    const double deadline = m_lastEnd ? *m_lastEnd + seconds : now;
+    if (deadline - now > kSpinSeconds) {
+        clock.pause(deadline - now - kSpinSeconds);
+        now = clock.monotonicSeconds();
     }
-    const double deadline = *m_lastEnd + seconds;
-    while (clock.monotonicSeconds() < deadline) {
-    }
-    m_lastEnd = deadline;
+    while (now < deadline)
+        now = clock.monotonicSeconds();
+    // The moment the wait really ended: late (after a long pump, or a pause that got the processor back
+    // late), the next step keeps the pace from here instead of being cut short.
+    m_lastEnd = now;
 }
 
 } // namespace tamrel

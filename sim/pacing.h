@@ -1,7 +1,7 @@
 #pragma once
 // The animation is paced by busy waiting. A region-1 step at scroll value v waits MDELAY =
 // floor(50 / DTT) * v passes, each pass worth DTT / 200,000 s of the menu's calibration, so a step lasts
-// about v / 4000 s whatever the calibration measured: DTT cancels out of the product. The wait spins on
+// about v / 4000 s whatever the calibration measured: DTT cancels out of the product. The wait watches
 // the monotonic clock until the step's deadline instead of counting passes, so neither a busy moment
 // during the calibration nor a busy machine during the run, nor the time the drawing and the event pump
 // take, changes the pace.
@@ -33,21 +33,24 @@ std::int64_t waitCount(double DTT, int speed);
 // Seconds that MDELAY passes last at the pass time DTT / 200,000 s; 0 when there is nothing to wait.
 double waitSeconds(std::int64_t MDELAY, double DTT);
 
-// The busy wait of the region-1 steps of one window: each wait spins on the clock until its step's
-// deadline. The deadline is one step after the moment the previous wait ended, so the wait takes in
-// whatever happened since (drawing the point, the collision, the event pump) and the moments the steps'
-// points are shown follow each other evenly.
+// The busy wait of the region-1 steps of one window. Each wait lasts until its step's deadline, one
+// step after the moment the previous wait ended, so the wait takes in whatever happened since (drawing
+// the point, the collision, the event pump) and the points are shown at even intervals. The wait
+// leaves the processor to other programs (Clock::pause) until a millisecond before the deadline and
+// spins the rest on the monotonic clock; it handles no events. A process that spun all the time would
+// count as a processor hog on a busy machine and lose the processor for whole time slices, which shows
+// as late steps; one that mostly rests gets it back as soon as it asks.
 //
 // Why from the previous wait's end and not from the previous deadline or from now: from now, every
 // step would last its wait plus the pump, longer than the formula says and as uneven as the pumps.
-// From the previous deadline alone, a step that came late (a long pump, the Kurz-Halt, a dialog, the
-// electron's way behind the grid, the next electron or the next run) would leave the following steps
-// racing to catch up. The previous wait ends at its deadline when the step is in time, and at the
-// moment it started when the step is late; so a late step does not wait at all (its point has already
-// been shown for longer than a step), and the steps after it keep the pace from there.
+// From the previous deadline, a step that came late (a long pump, the Kurz-Halt, a dialog, the
+// electron's way behind the grid, the next electron or the next run, a wait that got the processor
+// back late) would leave the following steps racing to catch up. A wait ends at its deadline when the
+// step is in time; when it is late, the wait does not wait at all (its point has already been shown
+// for longer than a step), and the steps after it keep the pace from the moment it really ended.
 class StepPacer {
 public:
-    // Spins until the step's deadline; returns at once when the deadline has passed or seconds <= 0.
+    // Waits until the step's deadline; returns at once when the deadline has passed or seconds <= 0.
     void wait(Clock& clock, double seconds);
 
 private:

@@ -108,8 +108,9 @@ TEST(WaitSeconds, NothingToWait)
 
 // ---- the spin ---------------------------------------------------------------------------------
 
-// Every look moves the clock on by one tick, as a spin's looks take real time; a test moves it on by
-// what the drawing and the pumps cost.
+// Every look moves the clock on by one tick, as a spin's looks take real time; a pause moves it on by
+// its length and by how late the processor came back; a test moves it on by what the drawing and the
+// pumps cost.
 class ScriptedClock final : public Clock {
 public:
     static constexpr double kTick = 1.0e-5;
@@ -119,8 +120,15 @@ public:
         ++looks;
         return now += kTick;
     }
+    void pause(double seconds) override
+    {
+        now += seconds + lateWake;
+        pauseEnds.push_back(now);
+    }
     double now = 500.0;
     long looks = 0;
+    double lateWake = 0.0;
+    std::vector<double> pauseEnds;
 };
 
 constexpr double kMs = 1.0e-3;
@@ -128,6 +136,7 @@ constexpr double kMs = 1.0e-3;
 struct Step {
     double costBefore; // the pump, the drawing, the Kurz-Halt since the previous wait
     double seconds;    // this step's wait
+    double lateWake = 0.0; // how late the processor comes back from this wait's pause
 };
 
 struct SpinCase {
@@ -148,6 +157,7 @@ TEST_P(Spin, EndsOneStepAfterThePreviousWaitEnded)
     std::vector<double> ends;
     for (const Step& s : c.steps) {
         clock.now += s.costBefore;
+        clock.lateWake = s.lateWake;
         pacer.wait(clock, s.seconds);
         ends.push_back(clock.now);
     }
@@ -171,10 +181,39 @@ INSTANTIATE_TEST_SUITE_P(
         SpinCase{"LateStepKeepsThePaceFromThere",
                  {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {30 * kMs, 12.5 * kMs}, {kMs, 12.5 * kMs}},
                  {0, 12.5 * kMs, 42.5 * kMs, 55 * kMs}},
+        // A wait that got the processor back late (3 ms after its pause, 2 ms past the deadline)
+        // ends late; the next is not cut short for it.
+        SpinCase{"PauseEndingLate",
+                 {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 12.5 * kMs, 3 * kMs}, {kMs, 12.5 * kMs}},
+                 {0, 12.5 * kMs, 27 * kMs, 39.5 * kMs}},
         SpinCase{"NewLengthAtTheNextStep",
                  {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 25 * kMs}, {kMs, 5 * kMs}},
                  {0, 12.5 * kMs, 37.5 * kMs, 42.5 * kMs}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spin, RestsUntilAMillisecondBeforeTheDeadline)
+{
+    ScriptedClock clock;
+    StepPacer pacer;
+    pacer.wait(clock, 12.5 * kMs);
+    std::vector<double> deadlines;
+    for (int i = 0; i < 3; ++i) {
+        deadlines.push_back(clock.now + 12.5 * kMs);
+        clock.now += 2 * kMs;
+        pacer.wait(clock, 12.5 * kMs);
+    }
+    ASSERT_EQ(clock.pauseEnds.size(), deadlines.size());
+    for (std::size_t i = 0; i < deadlines.size(); ++i)
+        EXPECT_NEAR(clock.pauseEnds[i], deadlines[i] - kMs, 2 * ScriptedClock::kTick) << "wait " << i;
+    // The spin after each pause looks about a millisecond's worth of ticks, not the whole wait's.
+    EXPECT_LT(clock.looks, 4 + 3 * static_cast<long>(1.5 * kMs / ScriptedClock::kTick));
+
+    // Within a millisecond of the deadline there is no pause, only the spin.
+    const auto pauses = clock.pauseEnds.size();
+    clock.now += 11.8 * kMs;
+    pacer.wait(clock, 12.5 * kMs);
+    EXPECT_EQ(clock.pauseEnds.size(), pauses);
+}
 
 TEST(Spin, NothingToWaitLooksAtNoClock)
 {
