@@ -57,6 +57,9 @@ inline constexpr int kTopTwips = 6500;
 class StartController {
 public:
     explicit StartController(StartServices services);
+    // The step waiter refers to this object.
+    StartController(const StartController&) = delete;
+    StartController& operator=(const StartController&) = delete;
 
     void onStartClick();
 
@@ -68,7 +71,7 @@ public:
     bool busy() const { return m_busy; }
 
     // The busy wait of a region-1 step, given the count MDELAY. Tests put a recorder here; the program
-    // keeps the pacer, which spins on the clock until the step has lasted MDELAY passes of DTT / 200,000 s.
+    // keeps the pacer, which waits on the clock until the step has lasted MDELAY passes of DTT / 200,000 s.
     using StepWaiter = std::function<void(std::int64_t MDELAY)>;
     void setStepWaiter(StepWaiter waiter);
 
