@@ -3,12 +3,12 @@
 // measured in turns, and every ratio is the median of the ratios of those turns.
 //
 // Start-up is measured as whole processes (startup_probe against bare_window, both beside this
-// executable) on the X display in DISPLAY; everything else runs in this process on the offscreen
-// platform. The exit status is 0 when every target is met.
+// executable) on the X display in DISPLAY, and so is the pace of the region-1 steps (pace_bench, also
+// beside it), whose reference is no program but the pace itself, v / 4000 s; everything else runs in
+// this process on the offscreen platform. The exit status is 0 when every target is met.
 
 #include "electron_model.h"
 #include "menu_window.h"
-#include "pacing.h"
 #include "program.h"
 #include "qt_canvas.h"
 #include "qt_services.h"
@@ -381,43 +381,70 @@ void measureSweep(std::vector<Row>& rows)
                     "<= 1.5 x", ratio <= 1.5});
 }
 
-// ---- the wait of a region-1 step --------------------------------------------------------------
+// ---- the pace of region-1 steps ---------------------------------------------------------------
 
-// Seconds one step's wait lasts, averaged over enough steps to fill a tenth of a second.
-double secondsPerStep(std::int64_t lastK)
+// pace_bench (beside this executable) runs the real program and prints, for each scroll value, the
+// median and the 5th and 95th percentile of the intervals from one region-1 step to the next as
+// ratios of v / 4000 s. It runs on the X display when there is one, else offscreen; loaded, it runs
+// beside as many busy processes as it may use processors, which it starts and ends itself.
+struct PaceLine {
+    int v = 0;
+    double median = 0.0;
+    double p5 = 0.0;
+    double p95 = 0.0;
+    int intervals = 0;
+    double DTT = 0.0;
+};
+
+std::vector<PaceLine> runPaceBench(const QString& dir, const char* condition)
 {
-    for (int steps = 1;; steps *= 2) {
-        const double elapsed = secondsOf([&] {
-            for (int i = 0; i < steps; ++i)
-                spinSinePasses(lastK);
-        });
-        if (elapsed > 0.1 || steps >= (1 << 20))
-            return elapsed / steps;
+    const std::string platform = std::getenv("DISPLAY") ? "xcb" : "offscreen";
+    const std::string command = "QT_QPA_PLATFORM=" + platform + " '" +
+                                (dir + QStringLiteral("/pace_bench")).toStdString() + "' " + condition;
+    std::vector<PaceLine> lines;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return lines;
+    char text[256];
+    while (std::fgets(text, sizeof text, out)) {
+        PaceLine line;
+        if (std::sscanf(text, "pace %d %lf %lf %lf %d %lf", &line.v, &line.median, &line.p5, &line.p95,
+                        &line.intervals, &line.DTT) == 6)
+            lines.push_back(line);
     }
+    if (pclose(out) != 0)
+        lines.clear();
+    return lines;
 }
 
-void measureWaits(std::vector<Row>& rows)
+void measurePace(const QString& dir, std::vector<Row>& rows)
 {
-    constexpr int kSpeeds[] = {20, 50, 100};
-    constexpr int kCalibrations = 7;
-    constexpr double kTolerance = 1.5;
-
-    QtClock clock;
-    std::vector<Paired> bySpeed(std::size(kSpeeds));
-    for (int c = 0; c < kCalibrations; ++c) {
-        const double DTT = measureCalibration(clock);
-        for (std::size_t i = 0; i < std::size(kSpeeds); ++i)
-            bySpeed[i].add(secondsPerStep(waitCount(DTT, kSpeeds[i])), kSpeeds[i] / 4000.0);
-    }
-    for (std::size_t i = 0; i < std::size(kSpeeds); ++i) {
-        const Paired& p = bySpeed[i];
-        const auto [lo, hi] = std::minmax_element(p.subject.begin(), p.subject.end());
-        const double ratio = p.ratio();
-        rows.push_back({"wait per region-1 step at v = " + std::to_string(kSpeeds[i]),
-                        milliseconds(median(p.subject)) + " (" + format("%.2f", *lo * 1e3) + " .. " +
-                            format("%.2f", *hi * 1e3) + ")",
-                        "v / 4000 s: " + milliseconds(p.reference.front()), ratio, "1/1.5 .. 1.5",
-                        ratio >= 1 / kTolerance && ratio <= kTolerance});
+    constexpr double kMedian = 1.1;
+    constexpr double kLow = 0.8;
+    constexpr double kHigh = 1.25;
+    const char* target = "median 1/1.1 .. 1.1, p5 >= 0.8, p95 <= 1.25";
+    const struct {
+        const char* argument;
+        const char* label;
+    } conditions[] = {{"quiet", "quiet"},
+                      {"loaded", "beside busy processes, one per core"},
+                      {"busy-calibration", "busy processes only during the menu's calibration"}};
+    for (const auto& c : conditions) {
+        const std::vector<PaceLine> lines = runPaceBench(dir, c.argument);
+        const std::string figure = std::string("region-1 point to point, real window, ") + c.label;
+        if (lines.empty()) {
+            rows.push_back({figure, "failed: pace_bench did not run to its end", "", {}, target, false});
+            continue;
+        }
+        for (const PaceLine& l : lines) {
+            const double step = l.v / 4000.0;
+            const bool met = l.median >= 1 / kMedian && l.median <= kMedian && l.p5 >= kLow && l.p95 <= kHigh;
+            rows.push_back({figure + ", v = " + std::to_string(l.v),
+                            milliseconds(l.median * step) + format(" (p5 %.2f x", l.p5) +
+                                format(", p95 %.2f x", l.p95) + format(", %.0f steps", l.intervals) +
+                                format(", DTT %.3g s)", l.DTT),
+                            "v / 4000 s: " + milliseconds(step), l.median, target, met});
+        }
     }
 }
 
@@ -475,7 +502,7 @@ int main(int argc, char** argv)
     measureStartUp(QCoreApplication::applicationDirPath(), inherited, rows);
     measureRun(rows);
     measureSweep(rows);
-    measureWaits(rows);
+    measurePace(QCoreApplication::applicationDirPath(), rows);
     printTable(rows);
 
     const bool allMet =

@@ -150,6 +150,10 @@ public:
     virtual double secondsSinceMidnight() = 0;
     // Seconds on a clock that never jumps back (measures durations, also across midnight).
     virtual double monotonicSeconds() = 0;
+    // Leaves the processor to other programs for about this long; nothing else happens meanwhile, no
+    // events either. The step waits rest here before they spin their last moment on monotonicSeconds.
+    // A clock that cannot pause does nothing: the waits then spin throughout.
+    virtual void pause(double /*seconds*/) {}
 };
 
 class RandomSource {

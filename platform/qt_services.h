@@ -59,6 +59,7 @@ class QtClock final : public Clock {
 public:
     double secondsSinceMidnight() override;
     double monotonicSeconds() override;
+    void pause(double seconds) override;
 };
 
 } // namespace tamrel

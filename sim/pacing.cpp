@@ -5,32 +5,55 @@
 namespace tamrel {
 
 namespace {
-// The results go to a volatile sink so that an optimising build cannot drop the loops.
-volatile double g_sink = 0.0;
+// Each calibration pass adds its sine here; being volatile, every read and write of it must happen.
+volatile double g_sum = 0.0;
+// 100,000 passes of DTT / 200,000 s each: the formula's 50 / DTT passes per scroll unit last 1/4000 s.
+constexpr double kWaitPassesPerCalibration = 2.0 * kCalibrationPasses;
+// The last part of a wait spins: a pause may end a little late, the spin does not.
+constexpr double kSpinSeconds = 1.0e-3;
 } // namespace
 
 double measureCalibration(Clock& clock)
 {
+    g_sum = 0.0;
     const double t1 = clock.monotonicSeconds();
-    for (int k = 1; k <= kCalibrationPasses; ++k) {
-        const double a = std::sin(static_cast<double>(k));
-        const double b = std::sin(static_cast<double>(k + kCalibrationPasses));
-        g_sink = a + b;
-    }
+    for (int k = 1; k <= kCalibrationPasses; ++k)
+        g_sum = g_sum + std::sin(static_cast<double>(k));
     const double t2 = clock.monotonicSeconds();
     const auto dtt = static_cast<float>(t2 - t1);
-    return dtt == 0.0F ? 0.2 : static_cast<double>(dtt);
+    return dtt == 0.0F ? kFallbackDTT : static_cast<double>(dtt);
 }
+
+double calibrationSum() { return g_sum; }
 
 std::int64_t waitCount(double DTT, int speed)
 {
     return static_cast<std::int64_t>(std::floor(50.0 / DTT)) * speed;
 }
 
-void spinSinePasses(std::int64_t lastK)
+double waitSeconds(std::int64_t MDELAY, double DTT)
 {
-    for (std::int64_t k = 0; k <= lastK; ++k)
-        g_sink = std::sin(static_cast<double>(k));
+    if (MDELAY <= 0)
+        return 0.0;
+    return static_cast<double>(MDELAY) * DTT / kWaitPassesPerCalibration;
+}
+
+void StepPacer::wait(Clock& clock, double seconds)
+{
+    if (!(seconds > 0.0))
+        return;
+    // The first wait has no step before it to follow.
+    double now = clock.monotonicSeconds();
+    const double deadline = m_lastEnd ? *m_lastEnd + seconds : now;
+    if (deadline - now > kSpinSeconds) {
+        clock.pause(deadline - now - kSpinSeconds);
+        now = clock.monotonicSeconds();
+    }
+    while (now < deadline)
+        now = clock.monotonicSeconds();
+    // The moment the wait really ended: late (after a long pump, or a pause that got the processor back
+    // late), the next step keeps the pace from here instead of being cut short.
+    m_lastEnd = now;
 }
 
 } // namespace tamrel

@@ -1,24 +1,60 @@
 #pragma once
-// The animation is paced by busy waiting, calibrated against the machine's own loop speed, so the
-// default pace is the same on a slow school PC and a fast laptop.
+// The animation is paced by busy waiting. A region-1 step at scroll value v waits MDELAY =
+// floor(50 / DTT) * v passes, each pass worth DTT / 200,000 s of the menu's calibration, so a step lasts
+// about v / 4000 s whatever the calibration measured: DTT cancels out of the product. The wait watches
+// the monotonic clock until the step's deadline instead of counting passes, so neither a busy moment
+// during the calibration nor a busy machine during the run, nor the time the drawing and the event pump
+// take, changes the pace.
 
 #include "platform_services.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace tamrel {
 
 inline constexpr int kCalibrationPasses = 100000;
+// DTT when the calibration's two clock readings were equal.
+inline constexpr double kFallbackDTT = 0.2;
 
-// Seconds that 100,000 passes of the calibration loop take, in single precision; 0.2 when the clock
-// did not move. Each calibration pass does the work of two wait passes, so that a region-1 step at
-// speed v waits about v / 4000 s: floor(50 / DTT) * v wait passes of t each, with DTT = 2e5 t.
+// Seconds that 100,000 passes of the calibration loop take, the difference of the two clock readings in
+// single precision; kFallbackDTT when the clock did not move.
 double measureCalibration(Clock& clock);
 
+// The sum of the sines that the last calibration's passes added up, one sine per pass. The passes add
+// to it through a volatile, so an optimising build can neither drop nor merge them; the sum shows that
+// every pass ran.
+double calibrationSum();
+
 // The wait count of one region-1 step at scroll value speed: floor(50 / DTT) * speed, in 64 bits.
+// Negative when DTT is (the clock passed midnight during the calibration): such a step does not wait.
 std::int64_t waitCount(double DTT, int speed);
 
-// Counts k = 0, 1, ..., lastK computing (and discarding) the sine of k in each pass.
-void spinSinePasses(std::int64_t lastK);
+// Seconds that MDELAY passes last at the pass time DTT / 200,000 s; 0 when there is nothing to wait.
+double waitSeconds(std::int64_t MDELAY, double DTT);
+
+// The busy wait of the region-1 steps of one window. Each wait lasts until its step's deadline, one
+// step after the moment the previous wait ended, so the wait takes in whatever happened since (drawing
+// the point, the collision, the event pump) and the points are shown at even intervals. The wait
+// leaves the processor to other programs (Clock::pause) until a millisecond before the deadline and
+// spins the rest on the monotonic clock; it handles no events. A process that spun all the time would
+// count as a processor hog on a busy machine and lose the processor for whole time slices, which shows
+// as late steps; one that mostly rests gets it back as soon as it asks.
+//
+// Why from the previous wait's end and not from the previous deadline or from now: from now, every
+// step would last its wait plus the pump, longer than the formula says and as uneven as the pumps.
+// From the previous deadline, a step that came late (a long pump, the Kurz-Halt, a dialog, the
+// electron's way behind the grid, the next electron or the next run, a wait that got the processor
+// back late) would leave the following steps racing to catch up. A wait ends at its deadline when the
+// step is in time; when it is late, the wait does not wait at all (its point has already been shown
+// for longer than a step), and the steps after it keep the pace from the moment it really ended.
+class StepPacer {
+public:
+    // Waits until the step's deadline; returns at once when the deadline has passed or seconds <= 0.
+    void wait(Clock& clock, double seconds);
+
+private:
+    std::optional<double> m_lastEnd;
+};
 
 } // namespace tamrel

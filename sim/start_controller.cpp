@@ -1,7 +1,6 @@
 #include "start_controller.h"
 
 #include "answer_number.h"
-#include "pacing.h"
 #include "run_scene.h"
 
 #include <string>
@@ -52,13 +51,18 @@ private:
 };
 
 StartController::StartController(StartServices services)
-    : m_s(std::move(services)), m_waiter(spinSinePasses)
+    : m_s(std::move(services)), m_waiter(pacedWait())
 {
 }
 
 void StartController::setStepWaiter(StepWaiter waiter)
 {
-    m_waiter = waiter ? std::move(waiter) : StepWaiter(spinSinePasses);
+    m_waiter = waiter ? std::move(waiter) : pacedWait();
+}
+
+StartController::StepWaiter StartController::pacedWait()
+{
+    return [this](std::int64_t MDELAY) { m_pacer.wait(m_s.clock, waitSeconds(MDELAY, m_DTT)); };
 }
 
 void StartController::onStartClick()

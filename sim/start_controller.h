@@ -5,6 +5,7 @@
 
 #include "electron_model.h"
 #include "menu_state.h"
+#include "pacing.h"
 #include "voltage_sweep.h"
 
 #include <cstdint>
@@ -56,6 +57,9 @@ inline constexpr int kTopTwips = 6500;
 class StartController {
 public:
     explicit StartController(StartServices services);
+    // The step waiter refers to this object.
+    StartController(const StartController&) = delete;
+    StartController& operator=(const StartController&) = delete;
 
     void onStartClick();
 
@@ -66,9 +70,9 @@ public:
     // True while a click is being handled (the handler pumps events inside itself).
     bool busy() const { return m_busy; }
 
-    // The busy wait of a region-1 step, given the count MDELAY: passes k = 0 .. MDELAY. Tests put a
-    // recorder here; the program keeps spinSinePasses.
-    using StepWaiter = std::function<void(std::int64_t lastK)>;
+    // The busy wait of a region-1 step, given the count MDELAY. Tests put a recorder here; the program
+    // keeps the pacer, which waits on the clock until the step has lasted MDELAY passes of DTT / 200,000 s.
+    using StepWaiter = std::function<void(std::int64_t MDELAY)>;
     void setStepWaiter(StepWaiter waiter);
 
 private:
@@ -103,6 +107,7 @@ private:
     // A pump inside the run, held while the user keeps the mouse on the scroll bar; true when left.
     bool pumpDuringRun();
     void waitOneStep();
+    StepWaiter pacedWait();
 
     StartServices m_s;
     int m_E9 = 0;
@@ -112,6 +117,8 @@ private:
     RunRecord m_run;
     CurrentArray m_IAR{};
     bool m_busy = false;
+    // Lives with the window instance: every visit starts its pace afresh.
+    StepPacer m_pacer;
     StepWaiter m_waiter;
 };
 

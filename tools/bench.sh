@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and prints the table of the program's speed and size. Every figure
-# is a ratio against a reference measured in the same run, so it means the same on a busy machine.
-# Start-up is measured on a private virtual X server, the rest on Qt's offscreen platform.
+# but the pace is a ratio against a reference measured in the same run, so it means the same on a busy
+# machine; the pace is measured against v / 4000 s, quiet and beside busy processes the benchmark
+# starts and ends itself. Start-up and the pace are measured on a private virtual X server, the rest
+# on Qt's offscreen platform.
 # Exit status 0 when every target is met.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,7 +46,7 @@ if [ ! -s "$work/display" ]; then
     exit 1
 fi
 
-echo "Measuring (about half a minute) ..."
+echo "Measuring (about a minute) ..."
 mkdir -m 700 "$work/runtime"
 status=0
 DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work/runtime" QT_FONT_DPI=96 QT_SCALE_FACTOR=1 \

@@ -1,6 +1,7 @@
 #include "menu_window.h"
 
 #include "backdrop_window.h"
+#include "pacing.h"
 #include "qt_services.h"
 #include "windows.h"
 
@@ -11,8 +12,6 @@
 namespace tamrel {
 
 namespace {
-
-constexpr double kFallbackDTT = 0.2;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry, QFont font)
 {

@@ -127,10 +127,12 @@ private:
 class SteppingClock final : public Clock {
 public:
     double secondsSinceMidnight() override { return m_seconds = std::fmod(m_seconds + 0.37, 86400.0); }
-    double monotonicSeconds() override { return m_seconds; }
+    // Moves on at every look, as a real clock does while the step waits spin on it.
+    double monotonicSeconds() override { return m_monotonic += 1.0e-4; }
 
 private:
     double m_seconds = 29000.0;
+    double m_monotonic = 0.0;
 };
 
 enum class Act { Start, Again, Leave, Close, Help, Print, Speed, Hold, Release, ModeA, ModeB, End };

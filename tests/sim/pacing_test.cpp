@@ -1,0 +1,419 @@
+// The calibration and the busy wait of the region-1 steps, on scripted clocks: the pace a step keeps
+// from one shown point to the next, whatever the calibration measured and whatever the pumps cost.
+
+#include "controller_rig.h"
+#include "pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tamrel;
+using namespace tamrel::testing;
+
+namespace {
+
+// ---- the calibration ------------------------------------------------------------------------------
+
+// Gives its readings in turn and notes, at each look, how far the calibration's sum has got.
+class ReadingsClock final : public Clock {
+public:
+    explicit ReadingsClock(std::vector<double> readings) : m_readings(std::move(readings)) {}
+    double secondsSinceMidnight() override { return 0.0; }
+    double monotonicSeconds() override
+    {
+        sumAtLook.push_back(calibrationSum());
+        const double t = m_readings.at(m_next);
+        m_next = std::min(m_next + 1, m_readings.size() - 1);
+        return t;
+    }
+    std::vector<double> sumAtLook;
+
+private:
+    std::vector<double> m_readings;
+    std::size_t m_next = 0;
+};
+
+struct CalibrationCase {
+    const char* name;
+    double t1;
+    double t2;
+    double DTT;
+};
+
+void PrintTo(const CalibrationCase& c, std::ostream* os) { *os << c.name; }
+
+class Calibration : public ::testing::TestWithParam<CalibrationCase> {};
+
+TEST_P(Calibration, IsTheDifferenceOfTheTwoReadingsInSinglePrecision)
+{
+    const auto& c = GetParam();
+    ReadingsClock clock({c.t1, c.t2});
+    EXPECT_EQ(measureCalibration(clock), c.DTT);
+    EXPECT_EQ(clock.sumAtLook.size(), 2U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, Calibration,
+    ::testing::Values(CalibrationCase{"EqualReadingsFallBack", 1234.5, 1234.5, 0.2},
+                      CalibrationCase{"Exact", 100.0, 100.25, 0.25},
+                      // 0.1 has no exact float: the double difference would be 0.1 itself.
+                      CalibrationCase{"RoundedToFloat", 0.0, 0.1, static_cast<double>(0.1F)},
+                      CalibrationCase{"TinyButNotZero", 5000.0, 5000.0 + 1.0e-9,
+                                      static_cast<double>(static_cast<float>((5000.0 + 1.0e-9) - 5000.0))},
+                      CalibrationCase{"BackwardsStaysNegative", 86399.75, 0.25, -86399.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalibrationLoop, RunsEveryPassBetweenTheTwoReadings)
+{
+    double expected = 0.0;
+    for (int k = 1; k <= kCalibrationPasses; ++k)
+        expected = expected + std::sin(static_cast<double>(k));
+
+    ReadingsClock clock({10.0, 10.004});
+    measureCalibration(clock);
+    ASSERT_EQ(clock.sumAtLook.size(), 2U);
+    EXPECT_EQ(clock.sumAtLook[0], 0.0) << "no pass before the first reading";
+    // One pass more or less moves the sum by a sine, far beyond rounding.
+    EXPECT_DOUBLE_EQ(clock.sumAtLook[1], expected) << "all passes before the second reading";
+    EXPECT_DOUBLE_EQ(calibrationSum(), expected);
+}
+
+// ---- the wait's length ------------------------------------------------------------------------
+
+TEST(WaitSeconds, KeepTheFormulasPaceWhateverTheCalibrationMeasured)
+{
+    // A quiet machine, a busy moment during the calibration (ten and a hundred times slower), the
+    // fallback, and the tests' calibration.
+    for (const double DTT : {0.002, 0.02, 0.2, 0.5}) {
+        for (const int v : {20, 50, 100}) {
+            const double seconds = waitSeconds(waitCount(DTT, v), DTT);
+            // floor(50 / DTT) loses less than one pass per scroll unit.
+            EXPECT_LE(seconds, v / 4000.0 + 1e-15) << "DTT " << DTT << ", v " << v;
+            EXPECT_GT(seconds, v / 4000.0 * (1.0 - DTT / 50.0)) << "DTT " << DTT << ", v " << v;
+        }
+    }
+}
+
+TEST(WaitSeconds, NothingToWait)
+{
+    // A calibration across midnight, and one so slow that floor(50 / DTT) is 0.
+    for (const double DTT : {-0.3, -86399.5, 1.0e6})
+        for (const int v : {20, 50, 100})
+            EXPECT_EQ(waitSeconds(waitCount(DTT, v), DTT), 0.0) << "DTT " << DTT << ", v " << v;
+}
+
+// ---- the spin ---------------------------------------------------------------------------------
+
+// Every look moves the clock on by one tick, as a spin's looks take real time; a pause moves it on by
+// its length and by how late the processor came back; a test moves it on by what the drawing and the
+// pumps cost.
+class ScriptedClock final : public Clock {
+public:
+    static constexpr double kTick = 1.0e-5;
+    double secondsSinceMidnight() override { return 36000.25; }
+    double monotonicSeconds() override
+    {
+        ++looks;
+        return now += kTick;
+    }
+    void pause(double seconds) override
+    {
+        now += seconds + lateWake;
+        pauseEnds.push_back(now);
+    }
+    double now = 500.0;
+    long looks = 0;
+    double lateWake = 0.0;
+    std::vector<double> pauseEnds;
+};
+
+constexpr double kMs = 1.0e-3;
+
+struct Step {
+    double costBefore; // the pump, the drawing, the Kurz-Halt since the previous wait
+    double seconds;    // this step's wait
+    double lateWake = 0.0; // how late the processor comes back from this wait's pause
+};
+
+struct SpinCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<double> ends; // when each wait returns, from the end of the first one
+};
+
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.name; }
+
+class Spin : public ::testing::TestWithParam<SpinCase> {};
+
+TEST_P(Spin, EndsOneStepAfterThePreviousWaitEnded)
+{
+    const auto& c = GetParam();
+    ScriptedClock clock;
+    StepPacer pacer;
+    std::vector<double> ends;
+    for (const Step& s : c.steps) {
+        clock.now += s.costBefore;
+        clock.lateWake = s.lateWake;
+        pacer.wait(clock, s.seconds);
+        ends.push_back(clock.now);
+    }
+    ASSERT_EQ(ends.size(), c.ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        EXPECT_NEAR(ends[i] - ends[0], c.ends[i], 5 * ScriptedClock::kTick) << "wait " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deadlines, Spin,
+    ::testing::Values(
+        // The first wait has nothing to follow: it returns at once.
+        SpinCase{"Steady", {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 12.5 * kMs}},
+                 {0, 12.5 * kMs, 25 * kMs, 37.5 * kMs}},
+        // A slow pump or drawing comes out of the next wait, not on top of it.
+        SpinCase{"SlowPumpShortensTheWait",
+                 {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {11 * kMs, 12.5 * kMs}, {0.1 * kMs, 12.5 * kMs}},
+                 {0, 12.5 * kMs, 25 * kMs, 37.5 * kMs}},
+        // A step that came late (a long pump, a hold, the way behind the grid) does not wait, and the
+        // next keeps the pace from there instead of catching up.
+        SpinCase{"LateStepKeepsThePaceFromThere",
+                 {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {30 * kMs, 12.5 * kMs}, {kMs, 12.5 * kMs}},
+                 {0, 12.5 * kMs, 42.5 * kMs, 55 * kMs}},
+        // A wait that got the processor back late (3 ms after its pause, 2 ms past the deadline)
+        // ends late; the next is not cut short for it.
+        SpinCase{"PauseEndingLate",
+                 {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 12.5 * kMs, 3 * kMs}, {kMs, 12.5 * kMs}},
+                 {0, 12.5 * kMs, 27 * kMs, 39.5 * kMs}},
+        SpinCase{"NewLengthAtTheNextStep",
+                 {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 25 * kMs}, {kMs, 5 * kMs}},
+                 {0, 12.5 * kMs, 37.5 * kMs, 42.5 * kMs}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Spin, RestsUntilAMillisecondBeforeTheDeadline)
+{
+    ScriptedClock clock;
+    StepPacer pacer;
+    pacer.wait(clock, 12.5 * kMs);
+    std::vector<double> deadlines;
+    for (int i = 0; i < 3; ++i) {
+        deadlines.push_back(clock.now + 12.5 * kMs);
+        clock.now += 2 * kMs;
+        pacer.wait(clock, 12.5 * kMs);
+    }
+    ASSERT_EQ(clock.pauseEnds.size(), deadlines.size());
+    for (std::size_t i = 0; i < deadlines.size(); ++i)
+        EXPECT_NEAR(clock.pauseEnds[i], deadlines[i] - kMs, 2 * ScriptedClock::kTick) << "wait " << i;
+    // The spin after each pause looks about a millisecond's worth of ticks, not the whole wait's.
+    EXPECT_LT(clock.looks, 4 + 3 * static_cast<long>(1.5 * kMs / ScriptedClock::kTick));
+
+    // Within a millisecond of the deadline there is no pause, only the spin.
+    const auto pauses = clock.pauseEnds.size();
+    clock.now += 11.8 * kMs;
+    pacer.wait(clock, 12.5 * kMs);
+    EXPECT_EQ(clock.pauseEnds.size(), pauses);
+}
+
+TEST(Spin, NothingToWaitLooksAtNoClock)
+{
+    ScriptedClock clock;
+    StepPacer pacer;
+    for (const double seconds : {0.0, -0.01})
+        pacer.wait(clock, seconds);
+    EXPECT_EQ(clock.looks, 0);
+}
+
+// ---- the pace through the Start handler -------------------------------------------------------
+
+// A mode-a run on the scripted services, the clock moved on by what each pump costs. Notes the moment
+// of every pump after the first run scene and whether the last point drawn before it was blue.
+struct PacedRun {
+    LeaveWatch watch;
+    RecordingCanvas canvas;
+    ScriptedPump pump{&watch};
+    ScriptedDialogs dialogs{&watch};
+    FakeControls controls{&watch};
+    ScriptedRandom random;
+    ScriptedClock clock;
+    MenuState menu{.E9 = 0, .ZZZ = 0, .DTT = 0.2, .Z10 = 1};
+    WindowFlags flags;
+    StartController controller{
+        StartServices{canvas, pump, dialogs, controls, random, clock, menu, flags, [this] { flags.HALT = -1; }}};
+
+    struct Shown {
+        double at;
+        bool regionOne;
+    };
+    std::vector<Shown> pumps;
+    double pumpCost = 0.0;
+    std::function<void(int)> atRunPump; // called at every pump after the first run scene
+
+    explicit PacedRun(int speed)
+    {
+        dialogs.answers = {"10.5", "2", "0"};
+        pump.everyPump = [this, speed](int n) {
+            if (n == kFirstScenePump)
+                controls.speed = speed;
+            if (n <= kFirstScenePump)
+                return;
+            clock.now += pumpCost;
+            pumps.push_back({clock.now, lastBlue()});
+            if (atRunPump)
+                atRunPump(n);
+        };
+    }
+
+    void click() { controller.onStartClick(); }
+
+    bool lastBlue() const
+    {
+        const auto& calls = canvas.calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->kind == DrawCall::Kind::Point)
+                return it->colour == kBlue;
+        return false;
+    }
+
+    // From one region-1 point shown to the next of the same electron.
+    std::vector<double> regionOneIntervals() const
+    {
+        std::vector<double> out;
+        for (std::size_t i = 1; i < pumps.size(); ++i)
+            if (pumps[i - 1].regionOne && pumps[i].regionOne)
+                out.push_back(pumps[i].at - pumps[i - 1].at);
+        return out;
+    }
+};
+
+struct PaceCase {
+    const char* name;
+    double DTT;
+    int speed;
+    double pumpCost;
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PaceThroughTheHandler : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(PaceThroughTheHandler, EveryRegionOneStepLastsSpeedOver4000Seconds)
+{
+    const auto& c = GetParam();
+    PacedRun run(c.speed);
+    run.menu.DTT = c.DTT;
+    run.pumpCost = c.pumpCost;
+    run.click();
+
+    ASSERT_EQ(run.controller.phase(), Phase::RunShown);
+    const auto intervals = run.regionOneIntervals();
+    ASSERT_GT(intervals.size(), 100U);
+    const double step = waitSeconds(waitCount(c.DTT, c.speed), c.DTT);
+    ASSERT_NEAR(step, c.speed / 4000.0, c.speed / 4000.0 * 1e-3);
+    for (std::size_t i = 0; i < intervals.size(); ++i)
+        ASSERT_NEAR(intervals[i], step, 2 * ScriptedClock::kTick) << "interval " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calibrations, PaceThroughTheHandler,
+    ::testing::Values(PaceCase{"QuietCalibration", 0.002, 50, 0.0},
+                      PaceCase{"BusyCalibration", 0.02, 50, 0.0},
+                      PaceCase{"Fallback", 0.2, 50, 0.0},
+                      // The wait takes in the pump: from one shown point to the next stays one step.
+                      PaceCase{"PumpCostsTenMilliseconds", 0.002, 50, 10 * kMs},
+                      PaceCase{"Slowest", 0.002, 100, 3 * kMs}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaceThroughTheHandlerAtTwenty, WaitsWithoutShowingRegionOne)
+{
+    // At 20 region 1 pumps nothing: each step's wait follows the previous one directly, so the whole
+    // run's region 1 lasts one step per point but the first (it has no wait before it).
+    PacedRun run(20);
+    const double start = run.clock.now;
+    run.click();
+
+    ASSERT_EQ(run.controller.phase(), Phase::RunShown);
+    std::size_t steps = 0;
+    for (const auto& c : run.canvas.callsOf(DrawCall::Kind::Point))
+        steps += c.colour == kBlue;
+    ASSERT_GT(steps, 100U);
+    EXPECT_EQ(run.regionOneIntervals().size(), 0U);
+    // Region 2 costs nothing here, so every step after the first waits its whole 5 ms.
+    const double region1 = run.clock.now - start;
+    EXPECT_GE(region1, static_cast<double>(steps - 1) * 0.005);
+    EXPECT_LE(region1, static_cast<double>(steps - 1) * 0.005 + static_cast<double>(steps) * 3 * ScriptedClock::kTick);
+}
+
+struct NoWaitCase {
+    const char* name;
+    double DTT;
+    int speed;
+};
+
+void PrintTo(const NoWaitCase& c, std::ostream* os) { *os << c.name; }
+
+class NoWait : public ::testing::TestWithParam<NoWaitCase> {};
+
+TEST_P(NoWait, TheRunNeverLooksAtTheClock)
+{
+    const auto& c = GetParam();
+    PacedRun run(c.speed);
+    run.menu.DTT = c.DTT;
+    run.click();
+    ASSERT_EQ(run.controller.phase(), Phase::RunShown);
+    EXPECT_EQ(run.clock.looks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoWait,
+                         ::testing::Values(NoWaitCase{"BelowTwenty", 0.2, 19},
+                                           NoWaitCase{"CalibratedAcrossMidnight", -0.3, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaceThroughTheHandlerWhenMoved, NewScrollValueAtTheNextStep)
+{
+    PacedRun run(50);
+    run.menu.DTT = 0.002;
+    std::size_t movedAfter = 0;
+    run.atRunPump = [&](int) {
+        // Moved during the 40th region-1 pump: the step after it is the first at 100.
+        if (!movedAfter && run.pumps.size() == 40) {
+            EXPECT_TRUE(run.pumps.back().regionOne);
+            run.controls.speed = 100;
+            movedAfter = run.pumps.size();
+        }
+    };
+    run.click();
+
+    ASSERT_EQ(movedAfter, 40U);
+    ASSERT_TRUE(run.pumps[40].regionOne);
+    EXPECT_NEAR(run.pumps[39].at - run.pumps[38].at, 0.0125, 2 * ScriptedClock::kTick);
+    EXPECT_NEAR(run.pumps[40].at - run.pumps[39].at, 0.025, 2 * ScriptedClock::kTick);
+}
+
+TEST(PaceThroughTheHandlerWhenHeld, TheStepAfterAKurzHaltLastsOneStep)
+{
+    PacedRun run(50);
+    run.menu.DTT = 0.002;
+    run.atRunPump = [&](int) {
+        if (run.pumps.size() == 30)
+            run.controls.held = true;
+    };
+    // Each look at the events while held sleeps half a second; released at the fourth.
+    for (int n = 1; n <= 4; ++n)
+        run.pump.atWait(n, [&run, n] {
+            run.clock.now += 0.5;
+            if (n == 4)
+                run.controls.held = false;
+        });
+    run.click();
+
+    ASSERT_EQ(run.pump.waits(), 4);
+    ASSERT_TRUE(run.pumps[29].regionOne && run.pumps[30].regionOne && run.pumps[31].regionOne);
+    // The hold: the run stood still for two seconds after the 30th point was shown.
+    EXPECT_NEAR(run.pumps[30].at - run.pumps[29].at, 2.0, 2 * ScriptedClock::kTick);
+    // Then the pace again, with no steps hurried to make the hold up.
+    EXPECT_NEAR(run.pumps[31].at - run.pumps[30].at, 0.0125, 2 * ScriptedClock::kTick);
+    EXPECT_NEAR(run.pumps[32].at - run.pumps[31].at, 0.0125, 2 * ScriptedClock::kTick);
+}
+
+} // namespace
