@@ -49,6 +49,7 @@ protected:
 
 private:
     void markDirty(const QRect& rect);
+    void postFlush();
     // The image follows the screen's device pixel ratio (a move to another screen, a scale change).
     void matchDevicePixelRatio();
 

@@ -1,4 +1,5 @@
 #include "qt_services.h"
+#include "unit_mapping.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -116,8 +117,7 @@ std::string QtDialogs::inputBox(std::string_view prompt, std::string_view title,
     dialog.winId();
 
     QScreen* screen = screenFor(m_parent);
-    const QPoint wanted(static_cast<int>(std::lround(leftTwips / units::kTwipsPerPixel)),
-                        static_cast<int>(std::lround(topTwips / units::kTwipsPerPixel)));
+    const QPoint wanted(UnitMapping::twipsToPixels(leftTwips), UnitMapping::twipsToPixels(topTwips));
     if (screen) {
         const QRect available = screen->availableGeometry();
         const QSize frame = dialog.frameGeometry().size();

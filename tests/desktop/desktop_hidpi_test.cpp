@@ -4,6 +4,7 @@
 // The layout in logical pixels is checked by running the window layout test at ratio 2 as well.
 
 #include "desktop_rig.h"
+#include "unit_mapping.h"
 
 #include <array>
 
@@ -15,15 +16,6 @@ using namespace tamrel::testing;
 namespace {
 
 constexpr QRgb kWhitePixel = 0xffffffff;
-
-// The device pixel of a canvas coordinate, and how many device pixels a logical pixel spans.
-struct DeviceGrid {
-    double ratio = 1.0;
-    int x(double units) const { return device(units * units::kPixelsPerUnitX); }
-    int y(double units) const { return device(units * units::kPixelsPerUnitY); }
-    int device(double logical) const { return static_cast<int>(std::lround(logical * ratio)); }
-    int span() const { return static_cast<int>(std::lround(ratio)); }
-};
 
 enum class Scene { Idle, Run };
 
@@ -40,10 +32,10 @@ struct UnitLine {
 // with white on either side, along the whole stretch.
 QString lineFault(const QImage& picture, const UnitLine& line)
 {
-    const DeviceGrid g{picture.devicePixelRatio()};
-    const int first = line.horizontal ? g.y(line.at) : g.x(line.at);
-    const int begin = line.horizontal ? g.x(line.from) : g.y(line.from);
-    const int end = line.horizontal ? g.x(line.to) : g.y(line.to);
+    const UnitMapping g(picture.devicePixelRatio());
+    const int first = line.horizontal ? g.deviceY(line.at) : g.deviceX(line.at);
+    const int begin = line.horizontal ? g.deviceX(line.from) : g.deviceY(line.from);
+    const int end = line.horizontal ? g.deviceX(line.to) : g.deviceY(line.to);
     const auto pixel = [&](int along, int across) {
         return line.horizontal ? picture.pixel(along, across) : picture.pixel(across, along);
     };

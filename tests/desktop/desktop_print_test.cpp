@@ -5,6 +5,7 @@
 
 #include "desktop_rig.h"
 #include "print_server.h"
+#include "unit_mapping.h"
 
 #include <QPrinterInfo>
 
@@ -13,8 +14,8 @@ using namespace tamrel::testing;
 
 namespace {
 
-int px(double unitsX) { return static_cast<int>(std::lround(unitsX * units::kPixelsPerUnitX)); }
-int py(double unitsY) { return static_cast<int>(std::lround(unitsY * units::kPixelsPerUnitY)); }
+int px(double unitsX) { return UnitMapping().deviceX(unitsX); }
+int py(double unitsY) { return UnitMapping().deviceY(unitsY); }
 
 // Window pixels of the lines of a drawing between two canvas points, both ends included.
 QRect drawnBetween(double x1, double y1, double x2, double y2)
@@ -98,7 +99,7 @@ void DesktopPrintTest::pageShowsTheIdleSceneAndThePanel()
     const QString cathode = misplaced("cathode", red, drawnBetween(2, 100, 5, 150));
     QVERIFY2(cathode.isEmpty(), qPrintable(cathode));
     // The grid circles' radius is in horizontal units.
-    const double gridRadiusDown = 2 * units::kPixelsPerUnitX / units::kPixelsPerUnitY;
+    const double gridRadiusDown = UnitMapping::toUnitsY(UnitMapping::exactX(2));
     const QString grid =
         misplaced("grid and collector", blue, drawnBetween(550 - 2, 100 - gridRadiusDown, 635, 150));
     QVERIFY2(grid.isEmpty(), qPrintable(grid));

@@ -3,6 +3,7 @@
 
 #include "qt_canvas.h"
 #include "qt_services.h"
+#include "unit_mapping.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -20,15 +21,8 @@ namespace {
 
 QRgb rgbOf(Colour c) { return qRgb(c.r, c.g, c.b); }
 
-// The device pixel of a canvas coordinate, and how many device pixels a logical pixel spans.
-struct DeviceGrid {
-    double ratio = 1.0;
-    int x(double units) const { return static_cast<int>(std::lround(units * units::kPixelsPerUnitX * ratio)); }
-    int y(double units) const { return static_cast<int>(std::lround(units * units::kPixelsPerUnitY * ratio)); }
-    int span() const { return static_cast<int>(std::lround(ratio)); }
-};
-
-DeviceGrid gridOf(const QImage& picture) { return {picture.devicePixelRatio()}; }
+// Where canvas coordinates land in the picture.
+UnitMapping gridOf(const QImage& picture) { return UnitMapping(picture.devicePixelRatio()); }
 
 int countNonWhite(const QImage& picture)
 {
@@ -93,8 +87,8 @@ private slots:
         QtCanvas canvas;
         canvas.drawPoint(100, 200, kBlue);
         const QImage picture = canvas.picture();
-        const DeviceGrid g = gridOf(picture);
-        const QRect expected(g.x(100), g.y(200), g.span(), g.span());
+        const UnitMapping g = gridOf(picture);
+        const QRect expected(g.deviceX(100), g.deviceY(200), g.span(), g.span());
         QCOMPARE(inkBounds(picture), expected);
         QCOMPARE(picture.pixel(expected.bottomRight()), rgbOf(kBlue));
         QCOMPARE(picture.pixel(expected.topLeft()), rgbOf(kBlue));
@@ -106,12 +100,12 @@ private slots:
         QtCanvas canvas;
         canvas.drawLine(4, 315, 552, 315);
         const QImage picture = canvas.picture();
-        const DeviceGrid g = gridOf(picture);
-        QCOMPARE(inkBounds(picture), QRect(QPoint(g.x(4), g.y(315)),
-                                           QPoint(g.x(552) + g.span() - 1, g.y(315) + g.span() - 1)));
-        for (int x = g.x(4); x < g.x(552) + g.span(); ++x)
+        const UnitMapping g = gridOf(picture);
+        QCOMPARE(inkBounds(picture), QRect(QPoint(g.deviceX(4), g.deviceY(315)),
+                                           QPoint(g.deviceX(552) + g.span() - 1, g.deviceY(315) + g.span() - 1)));
+        for (int x = g.deviceX(4); x < g.deviceX(552) + g.span(); ++x)
             for (int dy = 0; dy < g.span(); ++dy)
-                QCOMPARE(picture.pixel(x, g.y(315) + dy), rgbOf(kBlack));
+                QCOMPARE(picture.pixel(x, g.deviceY(315) + dy), rgbOf(kBlack));
     }
 
     void boxIsOutlinedBetweenItsCorners()
@@ -119,12 +113,32 @@ private slots:
         QtCanvas canvas;
         canvas.drawBox(20, 10, 10, 30, kRed); // corners in either order
         const QImage picture = canvas.picture();
-        const DeviceGrid g = gridOf(picture);
-        const QRect outer(QPoint(g.x(10), g.y(10)), QPoint(g.x(20) + g.span() - 1, g.y(30) + g.span() - 1));
+        const UnitMapping g = gridOf(picture);
+        const QRect outer(QPoint(g.deviceX(10), g.deviceY(10)), QPoint(g.deviceX(20) + g.span() - 1, g.deviceY(30) + g.span() - 1));
         QCOMPARE(inkBounds(picture), outer);
         for (const QPoint corner : {outer.topLeft(), outer.topRight(), outer.bottomLeft(), outer.bottomRight()})
             QCOMPARE(picture.pixel(corner), rgbOf(kRed));
         QCOMPARE(picture.pixel(outer.center()), qRgb(255, 255, 255));
+    }
+
+    // The canvas's far edges are on it: the collector's box reaches x = 640, and its right side, like
+    // a bottom side at y = 400 or a point in the far corner, shows in the last logical pixel.
+    void farEdgesAreInThePicture()
+    {
+        QtCanvas boxed;
+        boxed.drawBox(634, 300, 640, 400, kRed);
+        const QImage picture = boxed.picture();
+        const QRect ink = inkBounds(picture);
+        QCOMPARE(ink.right(), picture.width() - 1);
+        QCOMPARE(ink.bottom(), picture.height() - 1);
+        QCOMPARE(picture.pixel(ink.bottomRight()), rgbOf(kRed));
+        QCOMPARE(picture.pixel(ink.right(), ink.center().y()), rgbOf(kRed));
+
+        QtCanvas cornered;
+        cornered.drawPoint(640, 400, kBlue);
+        const int span = gridOf(picture).span();
+        QCOMPARE(inkBounds(cornered.picture()),
+                 QRect(picture.width() - span, picture.height() - span, span, span));
     }
 
     // The radius is in horizontal units on both axes, so the circle is round on the screen.
@@ -133,14 +147,14 @@ private slots:
         QtCanvas canvas;
         canvas.drawCircle(300, 150, 10, kRed);
         const QImage picture = canvas.picture();
-        const DeviceGrid g = gridOf(picture);
+        const UnitMapping g = gridOf(picture);
         const QRect ink = inkBounds(picture);
-        const double diameter = 2 * 10 * units::kPixelsPerUnitX * g.ratio + g.span();
+        const double diameter = 2 * UnitMapping::exactX(10) * g.ratio() + g.span();
         QVERIFY2(std::abs(ink.width() - diameter) <= 1.5, qPrintable(QString::number(ink.width())));
         QVERIFY2(std::abs(ink.height() - diameter) <= 1.5, qPrintable(QString::number(ink.height())));
-        QVERIFY(std::abs(ink.center().x() - g.x(300)) <= 1);
-        QVERIFY(std::abs(ink.center().y() - g.y(150)) <= 1);
-        QCOMPARE(picture.pixel(g.x(300), g.y(150)), qRgb(255, 255, 255));
+        QVERIFY(std::abs(ink.center().x() - g.deviceX(300)) <= 1);
+        QVERIFY(std::abs(ink.center().y() - g.deviceY(150)) <= 1);
+        QCOMPARE(picture.pixel(g.deviceX(300), g.deviceY(150)), qRgb(255, 255, 255));
         QCOMPARE(picture.pixel(ink.left(), ink.center().y()), rgbOf(kRed));
     }
 
@@ -166,10 +180,10 @@ private slots:
             QPainter p(&expected);
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(QPen(QColor(rgbOf(kRed)), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            const DeviceGrid g = gridOf(expected);
-            const double r = radius * units::kPixelsPerUnitX;
+            const UnitMapping g = gridOf(expected);
+            const double r = UnitMapping::exactX(radius);
             for (const QPointF& at : places) {
-                const QPointF snapped(g.x(at.x()) / g.ratio, g.y(at.y()) / g.ratio);
+                const QPointF snapped(g.logicalX(at.x()), g.logicalY(at.y()));
                 if (radius == 0)
                     p.fillRect(QRectF(snapped, QSizeF(1, 1)), QColor(rgbOf(kRed)));
                 else
@@ -254,12 +268,12 @@ private slots:
         canvas.setForeColour(kRed);
         printAt(canvas, 100, 100, "Hg");
         const QImage picture = canvas.picture();
-        const DeviceGrid g = gridOf(picture);
+        const UnitMapping g = gridOf(picture);
         const QRect ink = inkBounds(picture);
-        const double lineHeight = QFontMetricsF(programFont(12)).height() * g.ratio;
-        QVERIFY(ink.top() >= g.y(100) - 1);
-        QVERIFY(ink.bottom() <= g.y(100) + lineHeight + 1);
-        QVERIFY(ink.left() >= g.x(100) - 1 && ink.left() <= g.x(100) + 3 * g.ratio);
+        const double lineHeight = QFontMetricsF(programFont(12)).height() * g.ratio();
+        QVERIFY(ink.top() >= g.deviceY(100) - 1);
+        QVERIFY(ink.bottom() <= g.deviceY(100) + lineHeight + 1);
+        QVERIFY(ink.left() >= g.deviceX(100) - 1 && ink.left() <= g.deviceX(100) + 3 * g.ratio());
         for (int y = ink.top(); y <= ink.bottom(); ++y)
             for (int x = ink.left(); x <= ink.right(); ++x) {
                 const QRgb p = picture.pixel(x, y);
@@ -289,11 +303,11 @@ private slots:
         const QFontMetricsF fm(programFont(12));
         double x = 400;
         printAt(placed, x, 320, "Ug=");
-        x += fm.horizontalAdvance(QStringLiteral("Ug=")) / units::kPixelsPerUnitX;
+        x += UnitMapping::toUnitsX(fm.horizontalAdvance(QStringLiteral("Ug=")));
         printAt(placed, x, 320, " 2 ");
-        x += fm.horizontalAdvance(QStringLiteral(" 2 ")) / units::kPixelsPerUnitX;
+        x += UnitMapping::toUnitsX(fm.horizontalAdvance(QStringLiteral(" 2 ")));
         printAt(placed, x, 320, "V");
-        printAt(placed, 0, 320 + fm.lineSpacing() / units::kPixelsPerUnitY, "next");
+        printAt(placed, 0, 320 + UnitMapping::toUnitsY(fm.lineSpacing()), "next");
 
         QCOMPARE(canvas.picture(), placed.picture());
     }
@@ -323,8 +337,8 @@ private slots:
         QVERIFY(painted.width() < 100 && painted.height() < 50);
 
         const QImage shown = canvas.grab().toImage();
-        const DeviceGrid g = gridOf(shown);
-        QCOMPARE(shown.pixel(g.x(100), g.y(100)), rgbOf(kBlue));
+        const UnitMapping g = gridOf(shown);
+        QCOMPARE(shown.pixel(g.deviceX(100), g.deviceY(100)), rgbOf(kBlue));
     }
 };
 

@@ -2,6 +2,7 @@
 // the Start handler that depend on the window (dialogs, again, leaving) and the sweep with its curve.
 
 #include "program_rig.h"
+#include "unit_mapping.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -17,8 +18,8 @@ namespace {
 const QRgb kInk = qRgb(0, 0, 0);
 const QRgb kTrackBlue = qRgb(0, 0, 254);
 
-int px(double x) { return static_cast<int>(std::lround(x * units::kPixelsPerUnitX)); }
-int py(double y) { return static_cast<int>(std::lround(y * units::kPixelsPerUnitY)); }
+int px(double x) { return UnitMapping().deviceX(x); }
+int py(double y) { return UnitMapping().deviceY(y); }
 
 // The first electron's row: blue there means the tracks of a run are on the canvas.
 bool showsTracks(const QImage& picture) { return hasColourInRow(picture, py(20), kTrackBlue); }

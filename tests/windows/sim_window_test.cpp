@@ -3,6 +3,7 @@
 
 #include "program_rig.h"
 #include "recording_canvas.h"
+#include "unit_mapping.h"
 
 #include <QScrollBar>
 
@@ -13,8 +14,8 @@ using namespace tamrel::testing;
 
 namespace {
 
-int px(double unitsX) { return static_cast<int>(std::lround(unitsX * units::kPixelsPerUnitX)); }
-int py(double unitsY) { return static_cast<int>(std::lround(unitsY * units::kPixelsPerUnitY)); }
+int px(double unitsX) { return UnitMapping().deviceX(unitsX); }
+int py(double unitsY) { return UnitMapping().deviceY(unitsY); }
 
 bool colourNear(const QImage& picture, QPoint at, QRgb colour, int reach)
 {

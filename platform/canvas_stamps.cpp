@@ -1,0 +1,79 @@
+#include "canvas_stamps.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamrel {
+
+namespace {
+
+// More radii than this are drawn by the painter; the program uses three.
+constexpr std::size_t kMostCircleStamps = 8;
+
+// draw puts the shape at the given position, which lies on a whole device pixel.
+template <typename Draw>
+Stamp takeStamp(double ratio, double reach, Draw draw)
+{
+    const int origin = static_cast<int>(std::ceil((reach + 2) * ratio));
+    QImage scratch(2 * origin + 1, 2 * origin + 1, QImage::Format_RGB32);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::white);
+    {
+        QPainter p(&scratch);
+        preparePainter(p);
+        draw(p, QPointF(origin / ratio, origin / ratio));
+    }
+    Stamp stamp;
+    stamp.ratio = ratio;
+    for (int y = 0; y < scratch.height(); ++y)
+        for (int x = 0; x < scratch.width(); ++x)
+            if (scratch.pixel(x, y) != qRgb(255, 255, 255)) {
+                stamp.pixels.emplace_back(x - origin, y - origin);
+                stamp.bounds |= QRect(x - origin, y - origin, 1, 1);
+            }
+    return stamp;
+}
+
+} // namespace
+
+const Stamp& StampCache::point(double ratio)
+{
+    if (m_point.ratio != ratio)
+        m_point = takeStamp(ratio, 1.0, [](QPainter& p, QPointF at) {
+            p.fillRect(QRectF(at, QSizeF(1.0, 1.0)), Qt::black);
+        });
+    return m_point;
+}
+
+const Stamp* StampCache::circle(double radius, double ratio)
+{
+    for (const Stamp& stamp : m_circles)
+        if (stamp.radius == radius && stamp.ratio == ratio)
+            return &stamp;
+    std::erase_if(m_circles, [ratio](const Stamp& stamp) { return stamp.ratio != ratio; });
+    if (m_circles.size() >= kMostCircleStamps)
+        return nullptr;
+    Stamp stamp = takeStamp(ratio, radius + 1.0, [radius](QPainter& p, QPointF at) {
+        p.setPen(penOf(Qt::black));
+        p.drawEllipse(at + QPointF(0.5, 0.5), radius, radius);
+    });
+    stamp.radius = radius;
+    return &m_circles.emplace_back(std::move(stamp));
+}
+
+bool StampTarget::attach(QImage& image)
+{
+    if (image.format() != QImage::Format_RGB32) {
+        m_pixels = nullptr;
+        return false;
+    }
+    m_pixels = image.bits();
+    m_stride = image.bytesPerLine();
+    m_width = image.width();
+    m_height = image.height();
+    return true;
+}
+
+} // namespace tamrel
