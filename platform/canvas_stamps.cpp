@@ -38,13 +38,9 @@ Stamp takeStamp(double ratio, double reach, Draw draw)
 
 } // namespace
 
-const Stamp& StampCache::point(double ratio)
+void StampCache::takePoint(double ratio)
 {
-    if (m_point.ratio != ratio)
-        m_point = takeStamp(ratio, 1.0, [](QPainter& p, QPointF at) {
-            p.fillRect(QRectF(at, QSizeF(1.0, 1.0)), Qt::black);
-        });
-    return m_point;
+    m_point = takeStamp(ratio, 1.0, [](QPainter& p, QPointF at) { p.fillRect(QRectF(at, QSizeF(1.0, 1.0)), Qt::black); });
 }
 
 const Stamp* StampCache::circle(double radius, double ratio)
@@ -63,17 +59,37 @@ const Stamp* StampCache::circle(double radius, double ratio)
     return &m_circles.emplace_back(std::move(stamp));
 }
 
-bool StampTarget::attach(QImage& image)
+bool StampTarget::attach(QImage& image, const Stamp& point)
 {
-    if (image.format() != QImage::Format_RGB32) {
-        m_pixels = nullptr;
+    release();
+    m_pendingCount = 0;
+    if (image.format() != QImage::Format_RGB32)
         return false;
-    }
     m_pixels = image.bits();
     m_stride = image.bytesPerLine();
     m_width = image.width();
     m_height = image.height();
+
+    if (point.pixels.empty())
+        return true; // nothing to write: every point goes to the painter
+    const QRect& b = point.bounds;
+    m_pointLeft = -b.left();
+    m_pointTop = -b.top();
+    m_pointColumns = static_cast<unsigned>(std::max(0, m_width - b.width() + 1));
+    m_pointRows = static_cast<unsigned>(std::max(0, m_height - b.height() + 1));
+    for (const QPoint& p : point.pixels)
+        m_pointOffsets.push_back(p.y() * m_stride + p.x() * qsizetype(sizeof(QRgb)));
     return true;
+}
+
+void StampTarget::release()
+{
+    if (m_pixels)
+        writePoints();
+    m_pixels = nullptr;
+    m_pointColumns = 0;
+    m_pointRows = 0;
+    m_pointOffsets.clear();
 }
 
 } // namespace tamrel

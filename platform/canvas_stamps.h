@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
 #include <vector>
 
 namespace tamrel {
@@ -38,11 +39,18 @@ struct Stamp {
 // outline one logical pixel wide through pixel centres.
 class StampCache {
 public:
-    const Stamp& point(double ratio);
+    const Stamp& point(double ratio)
+    {
+        if (m_point.ratio != ratio)
+            takePoint(ratio);
+        return m_point;
+    }
     // Null for more radii than the program uses; the painter draws those.
     const Stamp* circle(double radius, double ratio);
 
 private:
+    void takePoint(double ratio);
+
     Stamp m_point;
     std::vector<Stamp> m_circles;
 };
@@ -51,10 +59,36 @@ private:
 // copy handed out; a painter open on the image draws into the same memory.
 class StampTarget {
 public:
-    // False (and nothing attached) for an image of another format.
-    bool attach(QImage& image);
-    void release() { m_pixels = nullptr; }
+    // Attaches to the image and makes the point stamp ready for it. False (and nothing attached) for
+    // an image of another format.
+    bool attach(QImage& image, const Stamp& point);
+    void release();
     bool attached() const { return m_pixels != nullptr; }
+
+    // Puts a point at device pixel (x, y) when all of it lies inside the image; false otherwise (and
+    // when nothing is attached). A run puts thousands. They reach the pixels in batches: a store
+    // whose address comes at the end of the rounding would hold up the next point's loads, while a
+    // batch's stores have their addresses at once. writePoints() before anything else reads the
+    // image or draws on it.
+    bool putPoint(int x, int y, QRgb value)
+    {
+        if (static_cast<unsigned>(x) - static_cast<unsigned>(m_pointLeft) >= m_pointColumns
+            || static_cast<unsigned>(y) - static_cast<unsigned>(m_pointTop) >= m_pointRows)
+            return false;
+        m_pending[m_pendingCount] = {y * m_stride + x * qsizetype(sizeof(QRgb)), value};
+        if (++m_pendingCount == m_pending.size())
+            writePoints();
+        return true;
+    }
+    void writePoints()
+    {
+        for (std::size_t i = 0; i < m_pendingCount; ++i) {
+            uchar* const at = m_pixels + m_pending[i].offset;
+            for (const qsizetype offset : m_pointOffsets)
+                *reinterpret_cast<QRgb*>(at + offset) = m_pending[i].value;
+        }
+        m_pendingCount = 0;
+    }
 
     // True when the whole stamp at device pixel (x, y) lies inside the image.
     bool holds(const Stamp& stamp, int x, int y) const
@@ -74,6 +108,21 @@ private:
     qsizetype m_stride = 0;
     int m_width = 0;
     int m_height = 0;
+
+    // The positions where a whole point fits: m_pointColumns from m_pointLeft on, m_pointRows from
+    // m_pointTop; none while nothing is attached. Its pixels as byte offsets from its position's.
+    int m_pointLeft = 0;
+    int m_pointTop = 0;
+    unsigned m_pointColumns = 0;
+    unsigned m_pointRows = 0;
+    std::vector<qsizetype> m_pointOffsets;
+
+    struct PendingPoint {
+        qsizetype offset; // of its position's pixel
+        QRgb value;
+    };
+    std::array<PendingPoint, 64> m_pending;
+    std::size_t m_pendingCount = 0;
 };
 
 } // namespace tamrel

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace tamrel {
@@ -52,12 +53,11 @@ struct QtCanvas::State {
     bool flushPosted = false;
 
     // The device pixels of the points written straight into the image since the last flush; folded
-    // into dirty when it is read, so a point costs a few comparisons.
-    bool pointsDirty = false;
-    int pointsLeft = 0;
-    int pointsTop = 0;
-    int pointsRight = 0;
-    int pointsBottom = 0;
+    // into dirty when it is read, so a point costs a few comparisons. Empty while left > right.
+    int pointsLeft = std::numeric_limits<int>::max();
+    int pointsTop = std::numeric_limits<int>::max();
+    int pointsRight = std::numeric_limits<int>::min();
+    int pointsBottom = std::numeric_limits<int>::min();
 
     QColor penColour;
     Colour fore = kBlack;
@@ -76,9 +76,9 @@ struct QtCanvas::State {
     void setImage(QImage picture)
     {
         foldPoints(); // in the old ratio's device pixels
+        target.release(); // while the old image is there for the points still to be written
         image = std::move(picture);
         map = UnitMapping(image.devicePixelRatio());
-        target.release();
     }
     // A copy handed out shares the pixels until the next drawing detaches the image from it.
     QImage shareImage()
@@ -95,12 +95,6 @@ struct QtCanvas::State {
     }
     void addPoint(int deviceX, int deviceY)
     {
-        if (!pointsDirty) {
-            pointsDirty = true;
-            pointsLeft = pointsRight = deviceX;
-            pointsTop = pointsBottom = deviceY;
-            return;
-        }
         pointsLeft = std::min(pointsLeft, deviceX);
         pointsRight = std::max(pointsRight, deviceX);
         pointsTop = std::min(pointsTop, deviceY);
@@ -110,14 +104,18 @@ struct QtCanvas::State {
     // monotonic.
     void foldPoints()
     {
-        if (!pointsDirty)
+        if (pointsLeft > pointsRight)
             return;
-        pointsDirty = false;
         unite(dirty, pointRect(pointsLeft, pointsTop) | pointRect(pointsRight, pointsBottom));
+        pointsLeft = pointsTop = std::numeric_limits<int>::max();
+        pointsRight = pointsBottom = std::numeric_limits<int>::min();
     }
 
+    // Everything but a point reads the image or draws over what is in it: the points put so far go
+    // into the pixels first.
     QPainter& paint()
     {
+        target.writePoints();
         if (!painter) {
             painter.emplace(&image);
             preparePainter(*painter);
@@ -137,23 +135,29 @@ struct QtCanvas::State {
         return p;
     }
 
+    // bits() detaches the image from any copy handed out; an open painter draws into the same memory.
+    bool attachTarget() { return target.attached() || target.attach(image, stamps.point(dpr())); }
+
     // Copies the stamp's pixels to the device position; false (nothing drawn) when the shape would
     // reach beyond the picture, which the painter then clips.
     bool stampAt(const Stamp* stamp, int atX, int atY, Colour c)
     {
         if (!stamp || stamp->pixels.empty())
             return false;
-        // bits() detaches the image from any copy handed out; an open painter draws into the same
-        // memory.
-        if (!target.attached() && !target.attach(image))
+        if (!attachTarget())
             return false;
+        target.writePoints();
         if (!target.holds(*stamp, atX, atY))
             return false;
         target.put(*stamp, atX, atY, qRgb(c.r, c.g, c.b));
         return true;
     }
 
-    void endPainting() { painter.reset(); }
+    void endPainting()
+    {
+        target.writePoints();
+        painter.reset();
+    }
 
     static QImage blankImage(double ratio)
     {
@@ -224,7 +228,21 @@ void QtCanvas::drawPoint(double x, double y, Colour colour)
     State& d = *m_d;
     const int deviceX = d.map.deviceX(x);
     const int deviceY = d.map.deviceY(y);
-    if (d.stampAt(&d.stamps.point(d.dpr()), deviceX, deviceY, colour)) {
+    if (d.target.putPoint(deviceX, deviceY, qRgb(colour.r, colour.g, colour.b))) {
+        d.addPoint(deviceX, deviceY);
+        if (!d.flushPosted)
+            postFlush();
+        return;
+    }
+    paintPoint(deviceX, deviceY, colour);
+}
+
+// Kept out of drawPoint so the common case stays small: the first point after the picture was
+// handed out or made anew, and points reaching beyond the picture, which the painter clips.
+Q_NEVER_INLINE void QtCanvas::paintPoint(int deviceX, int deviceY, Colour colour)
+{
+    State& d = *m_d;
+    if (!d.target.attached() && d.attachTarget() && d.target.putPoint(deviceX, deviceY, qRgb(colour.r, colour.g, colour.b))) {
         d.addPoint(deviceX, deviceY);
         postFlush();
         return;

@@ -50,6 +50,7 @@ protected:
 private:
     void markDirty(const QRect& rect);
     void postFlush();
+    void paintPoint(int deviceX, int deviceY, Colour colour);
     // The image follows the screen's device pixel ratio (a move to another screen, a scale change).
     void matchDevicePixelRatio();
 

@@ -11,23 +11,29 @@ namespace tamrel {
 
 class UnitMapping {
 public:
-    constexpr UnitMapping() = default;
-    constexpr explicit UnitMapping(double devicePixelRatio) : m_ratio(devicePixelRatio) {}
+    UnitMapping() : UnitMapping(1.0) {}
+    explicit UnitMapping(double devicePixelRatio)
+        : m_ratio(devicePixelRatio),
+          m_span(roundToInt(devicePixelRatio)),
+          m_width(roundToInt(units::kCanvasPixelWidth * devicePixelRatio)),
+          m_height(roundToInt(units::kCanvasPixelHeight * devicePixelRatio))
+    {
+    }
 
-    constexpr double ratio() const { return m_ratio; }
+    double ratio() const { return m_ratio; }
     // How many device pixels one logical pixel spans.
-    int span() const { return static_cast<int>(std::lround(m_ratio)); }
+    int span() const { return m_span; }
     // The canvas in device pixels.
-    int width() const { return static_cast<int>(std::lround(units::kCanvasPixelWidth * m_ratio)); }
-    int height() const { return static_cast<int>(std::lround(units::kCanvasPixelHeight * m_ratio)); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
     // The device pixel a drawing at a canvas position starts on. A unit is not a whole number of
     // pixels: positions are rounded to whole device pixels, so a coordinate always lands on the same
     // pixel and points stay crisp. The canvas's far edges (x = 640, y = 400) belong to it: they land
     // on its last pixel column and row (the last place a whole logical pixel fits) instead of just
     // beyond the picture.
-    int deviceX(double x) const { return onCanvas(x, units::kCanvasWidth, x * units::kPixelsPerUnitX * m_ratio, width()); }
-    int deviceY(double y) const { return onCanvas(y, units::kCanvasHeight, y * units::kPixelsPerUnitY * m_ratio, height()); }
+    int deviceX(double x) const { return onCanvas(x, units::kCanvasWidth, x * units::kPixelsPerUnitX * m_ratio, m_width); }
+    int deviceY(double y) const { return onCanvas(y, units::kCanvasHeight, y * units::kPixelsPerUnitY * m_ratio, m_height); }
     // The same position in logical pixels: a whole number of device pixels.
     double logicalX(double x) const { return deviceX(x) / m_ratio; }
     double logicalY(double y) const { return deviceY(y) / m_ratio; }
@@ -54,29 +60,29 @@ private:
     static int roundToInt(double v)
     {
         constexpr double kFar = 1e6;
-        if (!(v > -kFar))
-            return static_cast<int>(-kFar);
-        if (v > kFar)
-            return static_cast<int>(kFar);
-        int whole = static_cast<int>(v); // towards zero; v - whole is exact
+        // Every pixel of the picture but the first column and row: from 0.5 on, v + 0.5 never rounds
+        // across a whole number, so truncating it rounds v.
+        if (v >= 0.5 && v < kFar)
+            return static_cast<int>(v + 0.5);
+        if (!(std::fabs(v) < kFar))
+            return static_cast<int>(v > 0 ? kFar : -kFar);
+        const int whole = static_cast<int>(v); // towards zero; v - whole is exact
         const double fraction = v - whole;
-        if (fraction >= 0.5)
-            ++whole;
-        else if (fraction <= -0.5)
-            --whole;
-        return whole;
+        // Without branches: the fraction of a track point is anyone's guess.
+        return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
     }
 
     int onCanvas(double position, double edge, double device, int deviceSize) const
     {
         const int pixel = roundToInt(device);
-        if (position > edge)
-            return pixel;
-        const int last = deviceSize - span();
-        return pixel < last ? pixel : last;
+        const int last = deviceSize - m_span;
+        return pixel > last && position <= edge ? last : pixel;
     }
 
-    double m_ratio = 1.0;
+    double m_ratio;
+    int m_span;
+    int m_width;
+    int m_height;
 };
 
 } // namespace tamrel

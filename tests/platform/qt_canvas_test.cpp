@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace tamrel;
 
@@ -199,6 +200,42 @@ private slots:
         QCOMPARE(canvas.picture(), expected);
     }
 
+    // Later drawing covers earlier drawing, however each shape reaches the pixels: the same drawing
+    // comes out the same when the picture is looked at after every step.
+    void laterDrawingCoversEarlier()
+    {
+        const std::function<void(Canvas&)> steps[] = {
+            [](Canvas& c) {
+                for (int i = 0; i < 300; ++i) // a run's worth of a row
+                    c.drawPoint(100 + i * 0.5, 200 + (i % 3), kBlue);
+            },
+            [](Canvas& c) { c.drawLine(90, 201, 200, 201); },
+            [](Canvas& c) {
+                for (int i = 0; i < 40; ++i)
+                    c.drawPoint(120 + i, 201, kRed);
+            },
+            [](Canvas& c) { c.drawCircle(130, 201, 4, kBlue); },
+            [](Canvas& c) { c.drawPoint(130 + 4, 201, kRed); },
+            [](Canvas& c) { c.drawBox(140, 195, 150, 205, kBlack); },
+            [](Canvas& c) { printAt(c, 150, 196, "Ia"); },
+            [](Canvas& c) { c.drawPoint(152, 198, kBlue); },
+            [](Canvas& c) { c.captureBackground(); },
+            [](Canvas& c) { c.drawPoint(300, 300, kRed); },
+            [](Canvas& c) { c.clear(); },
+            [](Canvas& c) { c.drawPoint(301, 300, kRed); },
+        };
+        QtCanvas straight;
+        QtCanvas watched;
+        for (const auto& step : steps) {
+            step(straight);
+            step(watched);
+            watched.picture();
+        }
+        const QImage picture = straight.picture();
+        QCOMPARE(picture, watched.picture());
+        QVERIFY(countNonWhite(picture) > 300);
+    }
+
     // A picture handed out shows the canvas as it was then, not what is drawn after.
     void aPictureKeepsWhatItShowed()
     {
@@ -339,6 +376,21 @@ private slots:
         const QImage shown = canvas.grab().toImage();
         const UnitMapping g = gridOf(shown);
         QCOMPARE(shown.pixel(g.deviceX(100), g.deviceY(100)), rgbOf(kBlue));
+
+        // Points alone, as most of a run: the repaint spans every one of them and little else.
+        spy.rects.clear();
+        const QPointF points[] = {{300, 200}, {250, 210}, {320, 190}, {280, 230}};
+        for (const QPointF& at : points)
+            canvas.drawPoint(at.x(), at.y(), kRed);
+        QTRY_VERIFY(!spy.rects.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.rects.size(), 1);
+        const QRectF spanned = QRectF(UnitMapping::exactX(250), UnitMapping::exactY(190),
+                                      UnitMapping::exactX(70), UnitMapping::exactY(40));
+        QVERIFY2(spy.rects.first().contains(spanned.toAlignedRect().adjusted(0, 0, 1, 1)),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(spy.rects.first().x()).arg(spy.rects.first().y())
+                                .arg(spy.rects.first().width()).arg(spy.rects.first().height())));
+        QVERIFY(spy.rects.first().width() < 90 && spy.rects.first().height() < 65);
     }
 };
 
