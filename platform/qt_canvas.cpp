@@ -135,7 +135,8 @@ struct QtCanvas::State {
         return p;
     }
 
-    // bits() detaches the image from any copy handed out; an open painter draws into the same memory.
+    // Attaching detaches the image from any copy handed out; an open painter draws into the same
+    // memory.
     bool attachTarget() { return target.attached() || target.attach(image, stamps.point(dpr())); }
 
     // Copies the stamp's pixels to the device position; false (nothing drawn) when the shape would
