@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tamrel {
 
@@ -62,7 +63,6 @@ const Stamp* StampCache::circle(double radius, double ratio)
 bool StampTarget::attach(QImage& image, const Stamp& point)
 {
     release();
-    m_pendingCount = 0;
     if (image.format() != QImage::Format_RGB32)
         return false;
     m_pixels = image.bits();
@@ -80,6 +80,28 @@ bool StampTarget::attach(QImage& image, const Stamp& point)
     for (const QPoint& p : point.pixels)
         m_pointOffsets.push_back(p.y() * m_stride + p.x() * qsizetype(sizeof(QRgb)));
     return true;
+}
+
+void StampTarget::writePoints()
+{
+    Corners written = m_written;
+    for (std::size_t i = 0; i < m_pendingCount; ++i) {
+        const PendingPoint& point = m_pending[i];
+        uchar* const at = m_pixels + point.y * m_stride + point.x * qsizetype(sizeof(QRgb));
+        for (const qsizetype offset : m_pointOffsets)
+            *reinterpret_cast<QRgb*>(at + offset) = point.value;
+        written.left = std::min(written.left, point.x);
+        written.right = std::max(written.right, point.x);
+        written.top = std::min(written.top, point.y);
+        written.bottom = std::max(written.bottom, point.y);
+    }
+    m_written = written;
+    m_pendingCount = 0;
+}
+
+StampTarget::Corners StampTarget::takeWrittenPoints()
+{
+    return std::exchange(m_written, kNoneWritten);
 }
 
 void StampTarget::release()

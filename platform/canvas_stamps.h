@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace tamrel {
@@ -75,20 +76,22 @@ public:
         if (static_cast<unsigned>(x) - static_cast<unsigned>(m_pointLeft) >= m_pointColumns
             || static_cast<unsigned>(y) - static_cast<unsigned>(m_pointTop) >= m_pointRows)
             return false;
-        m_pending[m_pendingCount] = {y * m_stride + x * qsizetype(sizeof(QRgb)), value};
+        m_pending[m_pendingCount] = {x, y, value};
         if (++m_pendingCount == m_pending.size())
             writePoints();
         return true;
     }
-    void writePoints()
-    {
-        for (std::size_t i = 0; i < m_pendingCount; ++i) {
-            uchar* const at = m_pixels + m_pending[i].offset;
-            for (const qsizetype offset : m_pointOffsets)
-                *reinterpret_cast<QRgb*>(at + offset) = m_pending[i].value;
-        }
-        m_pendingCount = 0;
-    }
+    void writePoints();
+
+    // The device pixels of the points written since the last call, as their bounding box's corners.
+    struct Corners {
+        int left;
+        int top;
+        int right;
+        int bottom;
+        bool empty() const { return left > right; }
+    };
+    Corners takeWrittenPoints();
 
     // True when the whole stamp at device pixel (x, y) lies inside the image.
     bool holds(const Stamp& stamp, int x, int y) const
@@ -118,11 +121,15 @@ private:
     std::vector<qsizetype> m_pointOffsets;
 
     struct PendingPoint {
-        qsizetype offset; // of its position's pixel
+        int x;
+        int y;
         QRgb value;
     };
     std::array<PendingPoint, 64> m_pending;
     std::size_t m_pendingCount = 0;
+    Corners m_written = kNoneWritten;
+    static constexpr Corners kNoneWritten{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                                          std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
 };
 
 } // namespace tamrel

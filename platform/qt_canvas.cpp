@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace tamrel {
@@ -52,13 +51,6 @@ struct QtCanvas::State {
     QRect dirty; // logical pixels
     bool flushPosted = false;
 
-    // The device pixels of the points written straight into the image since the last flush; folded
-    // into dirty when it is read, so a point costs a few comparisons. Empty while left > right.
-    int pointsLeft = std::numeric_limits<int>::max();
-    int pointsTop = std::numeric_limits<int>::max();
-    int pointsRight = std::numeric_limits<int>::min();
-    int pointsBottom = std::numeric_limits<int>::min();
-
     QColor penColour;
     Colour fore = kBlack;
     QFont font = programFont(kDefaultFontPoints);
@@ -93,22 +85,15 @@ struct QtCanvas::State {
     {
         return {static_cast<int>(std::floor(deviceX / dpr())), static_cast<int>(std::floor(deviceY / dpr())), 2, 2};
     }
-    void addPoint(int deviceX, int deviceY)
-    {
-        pointsLeft = std::min(pointsLeft, deviceX);
-        pointsRight = std::max(pointsRight, deviceX);
-        pointsTop = std::min(pointsTop, deviceY);
-        pointsBottom = std::max(pointsBottom, deviceY);
-    }
-    // The union of the points' rectangles, the same as marking each on its own: rounding down is
-    // monotonic.
+    // The points written straight into the pixels are marked dirty together, when the dirty
+    // rectangle is read: the union of their rectangles, the same as marking each on its own, as
+    // rounding down is monotonic.
     void foldPoints()
     {
-        if (pointsLeft > pointsRight)
-            return;
-        unite(dirty, pointRect(pointsLeft, pointsTop) | pointRect(pointsRight, pointsBottom));
-        pointsLeft = pointsTop = std::numeric_limits<int>::max();
-        pointsRight = pointsBottom = std::numeric_limits<int>::min();
+        target.writePoints();
+        const StampTarget::Corners points = target.takeWrittenPoints();
+        if (!points.empty())
+            unite(dirty, pointRect(points.left, points.top) | pointRect(points.right, points.bottom));
     }
 
     // Everything but a point reads the image or draws over what is in it: the points put so far go
@@ -230,7 +215,6 @@ void QtCanvas::drawPoint(double x, double y, Colour colour)
     const int deviceX = d.map.deviceX(x);
     const int deviceY = d.map.deviceY(y);
     if (d.target.putPoint(deviceX, deviceY, qRgb(colour.r, colour.g, colour.b))) {
-        d.addPoint(deviceX, deviceY);
         if (!d.flushPosted)
             postFlush();
         return;
@@ -244,7 +228,6 @@ Q_NEVER_INLINE void QtCanvas::paintPoint(int deviceX, int deviceY, Colour colour
 {
     State& d = *m_d;
     if (!d.target.attached() && d.attachTarget() && d.target.putPoint(deviceX, deviceY, qRgb(colour.r, colour.g, colour.b))) {
-        d.addPoint(deviceX, deviceY);
         postFlush();
         return;
     }
