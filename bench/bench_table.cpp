@@ -354,8 +354,7 @@ void measureSweep(std::vector<Row>& rows)
     SeededRandom random;
     ScriptedDialogs dialogs;
     Program program(ProgramServices{clock, random, &dialogs, [] { return 0.2; },
-                                    [](QWidget&) { return PrintResult::Printed; },
-                                    [](QWidget*, PrintResult) {}});
+                                    [](QWidget&) { return PrintResult::Printed; }});
     program.start();
 
     QtCanvas canvas;

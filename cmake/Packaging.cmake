@@ -1,11 +1,23 @@
 # Installation layout and the Debian package for school computers: the program, its menu entry and its
-# icon in the places a freedesktop desktop looks for them.
+# icon in the places a freedesktop desktop looks for them, its software-centre entry, its manual page and
+# the documentation Debian asks of every package.
 include(GNUInstallDirs)
 
 # The program needs only the system's libraries; the $ORIGIN search path Qt's project setup gives it would
 # make an installed /usr/bin/tamrel look into /usr/bin and /usr/lib before the system paths.
 set_target_properties(tamrel PROPERTIES INSTALL_RPATH "")
 install(TARGETS tamrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program still carries the compiler's .comment and .note sections, which nothing on the
+# target machine reads; drop them the way Debian's own packaging does.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tamrel\"
+                        RESULT_VARIABLE tamrel_objcopy_result)
+        if(NOT tamrel_objcopy_result EQUAL 0)
+            message(FATAL_ERROR \"objcopy could not clean the installed program\")
+        endif()
+    endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/assets/tamrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/tamrel.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -13,6 +25,78 @@ foreach(size IN ITEMS 16 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/tamrel.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+
+# The licence is written once, in the Debian copyright file; the software-centre entry names the same
+# licence in SPDX spelling (DEP-5 "GPL-3+" is SPDX "GPL-3.0-or-later").
+set(tamrel_copyright ${PROJECT_SOURCE_DIR}/assets/debian/copyright)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tamrel_copyright})
+file(READ ${tamrel_copyright} tamrel_copyright_text)
+if(NOT tamrel_copyright_text MATCHES "\nFiles: \\*\n[^\n]*\nLicense: ([^\n]+)\n")
+    message(FATAL_ERROR "${tamrel_copyright} has no licence for 'Files: *'")
+endif()
+set(tamrel_dep5_license ${CMAKE_MATCH_1})
+if(NOT tamrel_dep5_license MATCHES "^((L|A)?GPL)-([0-9]+)(\\.[0-9]+)?(\\+?)$")
+    message(FATAL_ERROR "no SPDX spelling known for the licence '${tamrel_dep5_license}'")
+endif()
+set(tamrel_license_family ${CMAKE_MATCH_1})
+set(tamrel_license_version ${CMAKE_MATCH_3}${CMAKE_MATCH_4})
+if(NOT CMAKE_MATCH_4)
+    string(APPEND tamrel_license_version ".0")
+endif()
+if(CMAKE_MATCH_5)
+    set(TAMREL_PROJECT_LICENSE "${tamrel_license_family}-${tamrel_license_version}-or-later")
+else()
+    set(TAMREL_PROJECT_LICENSE "${tamrel_license_family}-${tamrel_license_version}-only")
+endif()
+
+# The screenshot is drawn at build time by the program's own canvas code (a complete run, at a
+# device-pixel ratio of 2, with German numbers), so it always shows what this version draws and needs no
+# file in the sources. The package installs it; a software centre fetches screenshots from a web address,
+# so whoever serves the package's repository also serves this file and names the address here.
+set(TAMREL_SCREENSHOT_BASE_URL "https://tamrel.schule.invalid/screenshots" CACHE STRING
+    "Web address of the folder from which the software centre fetches the screenshot")
+set(tamrel_screenshot_name tamrel-lauf.png)
+set(tamrel_screenshot ${CMAKE_CURRENT_BINARY_DIR}/${tamrel_screenshot_name})
+set(TAMREL_SCREENSHOT_URL "${TAMREL_SCREENSHOT_BASE_URL}/${tamrel_screenshot_name}")
+# render_run draws the 640 x 400 unit canvas; at ratio 2 that is twice its 758 x 573 pixels.
+set(TAMREL_SCREENSHOT_WIDTH 1516)
+set(TAMREL_SCREENSHOT_HEIGHT 1146)
+add_custom_command(OUTPUT ${tamrel_screenshot}
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:render_run> ${tamrel_screenshot} 2
+    DEPENDS render_run
+    COMMENT "Drawing the software centre's screenshot"
+    VERBATIM)
+
+set(tamrel_metainfo_id invalid.schule.tamrel)
+set(tamrel_metainfo ${CMAKE_CURRENT_BINARY_DIR}/${tamrel_metainfo_id}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/assets/tamrel.metainfo.xml.in ${tamrel_metainfo} @ONLY)
+
+# Debian wants the manual page and the changelog compressed, without a time stamp in the gzip header so
+# that the same sources give the same package.
+set(tamrel_gzipped)
+foreach(source IN ITEMS assets/tamrel.1 assets/debian/changelog)
+    get_filename_component(name ${source} NAME)
+    set(gzipped ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    add_custom_command(OUTPUT ${gzipped}
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${CMAKE_CURRENT_BINARY_DIR}/${name}
+        COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/${name}
+        DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+        VERBATIM)
+    list(APPEND tamrel_gzipped ${gzipped})
+endforeach()
+add_custom_target(tamrel_package_files ALL DEPENDS ${tamrel_screenshot} ${tamrel_gzipped})
+
+install(FILES ${tamrel_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${tamrel_screenshot} DESTINATION ${CMAKE_INSTALL_DATADIR}/tamrel/screenshots)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tamrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian names the packager's changelog changelog.Debian.gz (the package has a revision, -1).
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME changelog.Debian.gz)
+install(FILES ${tamrel_copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Only for what cannot be mended in the package; each line's reason is written beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tamrel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tamrel)

@@ -30,7 +30,7 @@ QRect withRepaintMargin(const QRect& r) { return r.adjusted(-kRepaintMargin, -kR
 
 QColor toQColor(Colour c) { return QColor(c.r, c.g, c.b); }
 
-constexpr double kDefaultFontPoints = 9.75; // the window font
+constexpr double kDefaultFontPoints = kWindowFontPoints;
 
 // Written out rather than QRect's union, which is not inlined: this runs for many shapes of a run.
 void unite(QRect& into, const QRect& rect)

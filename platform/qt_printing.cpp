@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -91,26 +90,23 @@ PrintResult printWindow(QWidget& window)
     return PrintResult::Printed;
 }
 
-void showPrintProblem(QWidget* parent, PrintResult result)
+void reportPrintProblem(Dialogs& dialogs, PrintResult result)
 {
-    QString text;
+    const char* text = nullptr;
     switch (result) {
     case PrintResult::Printed:
         return;
     case PrintResult::NoPrinter:
-        text = QStringLiteral("Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein.");
+        text = "Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein.";
         break;
     case PrintResult::Failed:
-        text = QStringLiteral("Der Ausdruck ist fehlgeschlagen.");
+        text = "Der Ausdruck ist fehlgeschlagen.";
         break;
     case PrintResult::Stopped:
-        text = QStringLiteral(
-            "Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.");
+        text = "Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.";
         break;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Drucken"), text, QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("tamrelPrintProblem"));
-    box.exec();
+    dialogs.messageBox(text, kPrintProblemTitle);
 }
 
 } // namespace tamrel

@@ -1,6 +1,8 @@
 #pragma once
 // Printing a window (its canvas picture and its controls) on the default printer.
 
+#include "platform_services.h"
+
 class QWidget;
 
 namespace tamrel {
@@ -14,7 +16,9 @@ enum class PrintResult { Printed, NoPrinter, Failed, Stopped };
 // gives Failed.
 PrintResult printWindow(QWidget& window);
 
-// The German notice shown when nothing could be printed.
-void showPrintProblem(QWidget* parent, PrintResult result);
+inline constexpr const char* kPrintProblemTitle = "Drucken";
+
+// Tells the user in a message box, in German, when the page did not come out; nothing when it did.
+void reportPrintProblem(Dialogs& dialogs, PrintResult result);
 
 } // namespace tamrel

@@ -19,6 +19,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
 # clang for the fuzzer, and what the package test uses to build, check and start the Debian package.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
-    dpkg-dev file desktop-file-utils xvfb xdotool)
+    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool)
 # What tools/bench.sh needs on top of the build: Google Benchmark and a virtual X server for start-up.
 BENCH_PACKAGES=(libbenchmark-dev xvfb)

@@ -17,7 +17,6 @@ public:
 
     // The load handler: the whole screen, Image1 over the whole window.
     void load();
-    bool isLoaded() const { return m_loaded; }
 
     // 33 x 990 pixels, uniform along each row, linear from RGB(18, 3, 218) at the top to white.
     static QImage gradientPicture();

@@ -53,23 +53,24 @@ MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function
 {
     setObjectName(QStringLiteral("frmTamrel3"));
     setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
-    setFont(programFont(9.75));
+    setFont(programFont(kWindowFontPoints));
     setFixedSize(twipsToPixels(0, 0, 7500, 4335).size());
 
-    m_labelNummer = makeLabel(this, "LabelNummer", QStringLiteral("Quanten-Niveaus im Atom"),
-                              twipsToPixels(720, 240, 3855, 375), programFont(12));
-    m_labelTitel = makeLabel(this, "LabelTitel",
-                             QStringLiteral("10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome "),
-                             twipsToPixels(540, 900, 6255, 975), programFont(18, false, true));
-    m_labelTitel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    makeLabel(this, "LabelNummer", QStringLiteral("Quanten-Niveaus im Atom"),
+              twipsToPixels(720, 240, 3855, 375), programFont(12));
+    QLabel* labelTitel =
+        makeLabel(this, "LabelTitel",
+                  QStringLiteral("10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome "),
+                  twipsToPixels(540, 900, 6255, 975), programFont(18, false, true));
+    labelTitel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_cmda = makeButton(this, "cmda",
                         QStringLiteral("a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     "),
                         twipsToPixels(240, 2160, 6855, 495), QColor(255, 192, 192));
     m_cmdb = makeButton(this, "cmdb",
                         QStringLiteral(" b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht"),
-                        twipsToPixels(240, 2820, 6855, 495), QColor(255, 255, 192));
-    m_lblTxt = makeLabel(this, "lblTxt", QStringLiteral("Klicken Sie auf a) oder  b)"),
-                         twipsToPixels(840, 3600, 3015, 375), programFont(9.75));
+                        twipsToPixels(240, 2820, 6855, 495), toQColor(kLightYellow));
+    makeLabel(this, "lblTxt", QStringLiteral("Klicken Sie auf a) oder  b)"),
+              twipsToPixels(840, 3600, 3015, 375), programFont(kWindowFontPoints));
     m_commandEnde = makeButton(this, "CommandEnde", QStringLiteral("Hauptmenü ; Ende"),
                                twipsToPixels(4320, 3540, 2775, 495));
 

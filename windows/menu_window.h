@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QLabel;
 class QPushButton;
 
 namespace tamrel {
@@ -49,11 +48,8 @@ private:
     MenuState& m_state;
     BackdropWindow& m_backdrop;
     std::function<double()> m_calibrate;
-    QLabel* m_labelNummer;
-    QLabel* m_labelTitel;
     QPushButton* m_cmda;
     QPushButton* m_cmdb;
-    QLabel* m_lblTxt;
     QPushButton* m_commandEnde;
     CentreWhenFramed* m_frameCentring = nullptr;
 };

@@ -54,7 +54,7 @@ void Program::openSimulation()
 {
     auto* sim = new SimWindow(m_state,
                               WindowServices{m_dialogs, m_services.clock, m_services.random, m_services.print,
-                                             m_services.reportPrintProblem},
+                                             m_services.choosePictureFile},
                               m_backdrop.get());
     m_sim = sim;
     if (m_ownDialogs)

@@ -29,7 +29,7 @@ struct ProgramServices {
     // Seconds of 100,000 calibration passes; empty: measured on the clock.
     std::function<double()> calibrate = {};
     PrintFunction print = printWindow;
-    PrintProblemFunction reportPrintProblem = showPrintProblem;
+    PictureFileFunction choosePictureFile = askPictureFileName;
 };
 
 class Program final : public QObject {

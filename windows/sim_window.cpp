@@ -1,5 +1,7 @@
 #include "sim_window.h"
 
+#include "idle_scene.h"
+#include "picture_export.h"
 #include "qt_canvas.h"
 
 #include <QCloseEvent>
@@ -12,66 +14,16 @@
 #include <QStylePainter>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <array>
-#include <string>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace tamrel {
 
 namespace {
-
-struct SceneText {
-    double x;
-    double y;
-    const char* text;
-};
-
-// The explanations under the title, then the labels of the tube, each printed at its own position.
-constexpr SceneText kExplanations[] = {
-    {10, 30, "Elektronen werden von der Katode (-) zum Netz N+ beschleunigt."},
-    {10, 50, "Ab der Energie 4,9 eV regen sie unterwegs Hg-Atome durch Stoß umso eher an, "},
-    {10, 70, "je höher die Temperatur, je dichter der Hg-Dampf, also je größer die Stoßerwartung SE ist."},
-};
-constexpr SceneText kLabels[] = {
-    {10, 100, "Katode (-)"},
-    {150, 120, "ruhende Hg - Atome"},
-    {515, 80, "Netz N+"},
-    {575, 65, "Auffänger"},
-    {610, 80, "A(-)"},
-    {5, 150,
-     "<---------------- Beschleunigungsspannung Ub zwischen Katode (-) und Netz(+) "
-     "----------------->"},
-    {550, 150, "<---------------->"},
-    {550, 160, "Gegen-"},
-    {550, 175, "spannung Ug"},
-    {550, 190, "zwischen"},
-    {550, 205, "N+ und A-"},
-    {10, 180, "Bei unelastischen Stößen verlieren die Elektronen 4,9 eV Energie."},
-    {10, 200, "Dann können sie nach dem Netz die Gegenspannung Ug zum Auffänger A(-)"},
-    {10, 220, "oft nicht mehr überwinden und werden zum Netz N(+) zurückgezogen."},
-    {10, 240, "Andernfalls fliegen sie zum  Auffänger A(-) und erzeugen so den"},
-    {10, 260, "Auffängerstrom Ia, der im Versuch gemessen wird."},
-};
-
-constexpr const char* kSceneTitle = "  T A M R E L - Q U I S B O - E X P E R I M E N T";
-
-constexpr const char* kHelpTitle = "Hinweise zum Bild (weiter an Start-Taste)";
-constexpr std::array kHelpPieces{
-    "Sie geben ein: a) Beschleunigungsspannung Ub Katode - Gitter   ",
-    "b) Gegenspannung Ug zwischen Gitter und Auffänger für die Strommessung Ia. ",
-    "c) Wert für die Stoßwahrscheinlichkeit SE. Diese steigt mit dem Dampfdruck ",
-    "    in der Röhre, also der Temperatur. Im Vakuum wäre sie null.",
-    "Sie sehen den Lauf des Elekrons. Da die Punktabstände in gleichen Zeiten ",
-    "ausgegeben werden, nehmen sie mit der Geschwindigkeit zu.  ",
-    "Kleine Abweichungen von der geraden Bahn rühren von e l a s t i s c h e n  Stößen,",
-    "die ohne Energie-Verlust stattfinden. ",
-    "Die wichtigen  u n e l a s t i s c h e n  Stöße sind durch rote Kreise markiert.",
-    "Dabei verliert das Elektron 4,9 eV Energie, wird abgelenkt und langsamer.",
-    "Die Elektronen, die trotzdem den Auffänger erreichen, erzeugen den Auffängerstrom  Ia.",
-    "Er wird nach jedem Lauf unten ausgegeben.",
-};
-
-constexpr int kRestingAtoms = 601;
-constexpr double kGridRadius = 2.0;
 
 // A push button whose caption wraps within it, as the tall leave buttons need; the mnemonic still
 // works because the caption is set as the button's text.
@@ -97,54 +49,231 @@ protected:
     }
 };
 
-template <typename Button = QPushButton>
-Button* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+enum class Kind { Button, WrappingButton, ScrollBar, TextBox, MultiLineTextBox, Panel };
+
+// The read-out and the mode text are pure red, unlike the picture's 254.
+constexpr Colour kTextRed{255, 0, 0};
+
+// Left is fast, right is slow: the value multiplies the wait of every step.
+constexpr int kSpeedMinimum = 10;
+constexpr int kSpeedMaximum = 100;
+constexpr int kSpeedStart = 50;
+
+struct UnitRect {
+    double left;
+    double top;
+    double width;
+    double height;
+};
+
+struct ControlRow {
+    const char* name;
+    Kind kind;
+    // UTF-8; in multi-line boxes CR LF ends a line.
+    const char* caption;
+    UnitRect rect;
+    // Points; 0 keeps the window's font.
+    double fontPoints = 0;
+    bool bold = false;
+    std::optional<Colour> textColour = {};
+    std::optional<Colour> backColour = {};
+    // Multi-line boxes only.
+    bool centred = false;
+    bool framed = true;
+    bool hidden = false;
+    // Place in the keyboard's tab order.
+    int tab = 0;
+};
+
+// In the order they are made, which is their stacking order: Picture1 lies beneath all the others.
+constexpr std::array kControls{
+    ControlRow{.name = "Picture1", .kind = Kind::Panel, .caption = "",
+               .rect = {171.40, 340.66, 449.18, 56.54}, .backColour = kLightYellow, .tab = 7},
+    ControlRow{.name = "cmdStart", .kind = Kind::Button, .caption = "&Weiter",
+               .rect = {385.01, 346.25, 102.16, 34.21}, .fontPoints = 13.5, .bold = true, .tab = 0},
+    ControlRow{.name = "cmdzuruck", .kind = Kind::Button, .caption = "nochmal(+Weiter)",
+               .rect = {385.01, 379.76, 102.16, 17.45}, .tab = 10},
+    ControlRow{.name = "cmdNeu", .kind = Kind::WrappingButton,
+               .caption = " &Untermenü         Hauptmenü    Ende", .rect = {298.05, 346.25, 81.90, 48.87},
+               .tab = 6},
+    ControlRow{.name = "cmdtext", .kind = Kind::Button, .caption = "Text",
+               .rect = {243.17, 346.25, 48.13, 34.21}, .tab = 5},
+    ControlRow{.name = "cmdDruck", .kind = Kind::Button, .caption = "&Drucker",
+               .rect = {182.37, 346.25, 54.88, 34.21}, .tab = 3},
+    ControlRow{.name = "cmdEnde", .kind = Kind::WrappingButton, .caption = " &Hauptmenü            Ende",
+               .rect = {229.66, 299.48, 75.15, 34.21}, .hidden = true, .tab = 1},
+    ControlRow{.name = "hsbSpeed", .kind = Kind::ScrollBar, .caption = "",
+               .rect = {493.09, 368.59, 122.43, 23.04}, .tab = 2},
+    ControlRow{.name = "lblSchnell", .kind = Kind::MultiLineTextBox,
+               .caption = "Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n",
+               .rect = {493.93, 346.25, 122.43, 23.04}, .fontPoints = 8.25, .centred = true, .tab = 4},
+    ControlRow{.name = "txtIA", .kind = Kind::TextBox, .caption = " ",
+               .rect = {352.08, 318.32, 195.88, 17.45},
+               .fontPoints = 12, .bold = true, .textColour = kTextRed, .hidden = true, .tab = 9},
+    ControlRow{.name = "txtFR", .kind = Kind::MultiLineTextBox, .caption = " \r\n",
+               .rect = {50.66, 341.36, 95.41, 50.96}, .textColour = kTextRed, .backColour = kWhite,
+               .framed = false, .tab = 8},
+};
+
+QWidget* makeButton(QPushButton* button)
 {
-    auto* button = new Button(caption, parent);
-    button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
-    button->setGeometry(geometry);
     return button;
 }
 
-std::string helpText()
+QWidget* makeScrollBar(QWidget* parent)
 {
-    std::string text;
-    for (const char* piece : kHelpPieces) {
-        if (!text.empty())
-            text += "\r\r";
-        text += piece;
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(kSpeedMinimum, kSpeedMaximum);
+    bar->setValue(kSpeedStart);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    return bar;
+}
+
+// The label beside the scroll bar is an editable box like the mode text: both show their text as
+// given, without scroll bars, and pass the tab key on.
+QWidget* makeMultiLineTextBox(QWidget* parent, const ControlRow& row)
+{
+    auto* box = new QTextEdit(parent);
+    box->setAcceptRichText(false);
+    box->setTabChangesFocus(true);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->document()->setDocumentMargin(1);
+    if (!row.framed)
+        box->setFrameShape(QFrame::NoFrame);
+    if (row.centred)
+        box->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    box->setPlainText(toDisplayText(row.caption));
+    return box;
+}
+
+QWidget* makeWidget(QWidget* parent, const ControlRow& row)
+{
+    const QString caption = toDisplayText(row.caption);
+    switch (row.kind) {
+    case Kind::Button:
+        return makeButton(new QPushButton(caption, parent));
+    case Kind::WrappingButton:
+        return makeButton(new WrappingButton(caption, parent));
+    case Kind::ScrollBar:
+        return makeScrollBar(parent);
+    case Kind::TextBox: {
+        auto* box = new QLineEdit(caption, parent);
+        box->setReadOnly(true);
+        return box;
     }
-    return text;
+    case Kind::MultiLineTextBox:
+        return makeMultiLineTextBox(parent, row);
+    case Kind::Panel: {
+        auto* panel = new QWidget(parent);
+        panel->setAutoFillBackground(true);
+        return panel;
+    }
+    }
+    return nullptr;
+}
+
+QWidget* makeControl(QWidget* parent, const ControlRow& row)
+{
+    QWidget* widget = makeWidget(parent, row);
+    widget->setObjectName(QLatin1String(row.name));
+    widget->setGeometry(canvasUnitsToPixels(row.rect.left, row.rect.top, row.rect.width, row.rect.height));
+    if (row.fontPoints > 0)
+        widget->setFont(programFont(row.fontPoints, row.bold));
+    if (row.textColour || row.backColour) {
+        QPalette palette = widget->palette();
+        if (row.textColour)
+            palette.setColor(QPalette::Text, toQColor(*row.textColour));
+        // A panel shows its window colour, a text box its base.
+        if (row.backColour)
+            palette.setColor(row.kind == Kind::Panel ? QPalette::Window : QPalette::Base,
+                             toQColor(*row.backColour));
+        widget->setPalette(palette);
+    }
+    if (row.hidden)
+        widget->hide();
+    return widget;
+}
+
+template <typename T>
+T* made(const std::map<std::string_view, QWidget*>& controls, std::string_view name)
+{
+    T* widget = qobject_cast<T*>(controls.at(name));
+    Q_ASSERT(widget);
+    return widget;
 }
 
 } // namespace
 
-void drawIdleScene(Canvas& canvas, RandomSource& random)
-{
-    canvas.setFontSize(14);
-    printAt(canvas, 160, 5, kSceneTitle);
-    // 12 pt stays for everything drawn later in this window.
-    canvas.setFontSize(12);
-    for (const SceneText& line : kExplanations)
-        printAt(canvas, line.x, line.y, line.text);
-
-    canvas.drawBox(2, 100, 5, 150, kRed);
-    canvas.drawBox(630, 100, 635, 150, kBlue);
-    for (int y = 100; y <= 148; y += 8)
-        canvas.drawCircle(550, y, kGridRadius, kBlue);
-
-    for (const SceneText& label : kLabels)
-        printAt(canvas, label.x, label.y, label.text);
-
-    // The generator is not seeded here: the first visit after start-up shows the same pattern each
-    // time, later visits continue the sequence.
-    for (int i = 0; i < kRestingAtoms; ++i) {
-        const double r1 = random.next();
-        const double r2 = random.next();
-        canvas.drawPoint(10 + 620 * r1, 100 + 50 * r2, canvas.foreColour());
+// The controls that the Start handler and the sweep reach, on the window's widgets.
+class SimWindowControls final : public SimControls {
+public:
+    SimWindowControls(QPushButton& start, QPushButton& again, QLineEdit& readout, QTextEdit& modeText,
+                      QScrollBar& speed, const bool& speedHeld)
+        : m_start(start), m_again(again), m_readout(readout), m_modeText(modeText), m_speed(speed),
+          m_speedHeld(speedHeld)
+    {
     }
-}
+
+    void setCaption(Control control, std::string_view caption) override { setText(control, caption); }
+
+    void setText(Control control, std::string_view text) override
+    {
+        const QString display = toDisplayText(text);
+        switch (control) {
+        case Control::Start:
+            m_start.setText(display);
+            return;
+        case Control::Again:
+            m_again.setText(display);
+            return;
+        case Control::Readout:
+            m_readout.setText(display);
+            return;
+        case Control::ModeText:
+            m_modeText.setPlainText(display);
+            return;
+        case Control::Speed:
+            break;
+        }
+        // The scroll bar shows no text: a caller that gives it one meant another control.
+        Q_ASSERT_X(false, "SimWindowControls::setText", "this control has no text");
+    }
+
+    void setVisible(Control control, bool visible) override { widget(control).setVisible(visible); }
+    void setEnabled(Control control, bool enabled) override { widget(control).setEnabled(enabled); }
+    int speedValue() const override { return m_speed.value(); }
+    void setSpeedValue(int value) override { m_speed.setValue(value); }
+    bool speedHeld() const override { return m_speedHeld; }
+
+private:
+    QWidget& widget(Control control) const
+    {
+        switch (control) {
+        case Control::Start:
+            return m_start;
+        case Control::Again:
+            return m_again;
+        case Control::Readout:
+            return m_readout;
+        case Control::ModeText:
+            return m_modeText;
+        case Control::Speed:
+            break;
+        }
+        return m_speed;
+    }
+
+    QPushButton& m_start;
+    QPushButton& m_again;
+    QLineEdit& m_readout;
+    QTextEdit& m_modeText;
+    QScrollBar& m_speed;
+    const bool& m_speedHeld;
+};
 
 SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* parent)
     : QWidget(parent, kTitleOnlyWindow)
@@ -154,110 +283,57 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
 {
     setObjectName(QStringLiteral("frmTamrel2"));
     setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
-    setFont(programFont(9.75));
+    setFont(programFont(kWindowFontPoints));
     setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);
     buildControls();
 
     m_controller = std::make_unique<StartController>(StartServices{
-        *m_canvas, m_pump, m_services.dialogs, *this, m_services.random, m_services.clock, m_menu, m_flags,
-        [this] { leaveToMenu(); }});
+        *m_canvas, m_pump, m_services.dialogs, *m_controls, m_services.random, m_services.clock, m_menu,
+        m_flags, [this] { leaveToMenu(); }});
+    new PictureExport(*this, *m_canvas, *m_controller, m_services);
 }
 
 SimWindow::~SimWindow() = default;
 
+SimControls& SimWindow::controls() const
+{
+    return *m_controls;
+}
+
 void SimWindow::buildControls()
 {
+    // Made first, so every control lies above it.
     m_canvas = new QtCanvas(this);
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_canvas->setGeometry(0, 0, units::kCanvasPixelWidth, units::kCanvasPixelHeight);
 
-    // Made first after the canvas, so every other control lies above it.
-    m_picture1 = new QWidget(this);
-    m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setGeometry(canvasUnitsToPixels(171.40, 340.66, 449.18, 56.54));
-    m_picture1->setAutoFillBackground(true);
-    QPalette yellow = m_picture1->palette();
-    yellow.setColor(QPalette::Window, QColor(255, 255, 192));
-    m_picture1->setPalette(yellow);
+    std::map<std::string_view, QWidget*> controls;
+    for (const ControlRow& row : kControls)
+        controls[row.name] = makeControl(this, row);
 
-    m_cmdStart = makeButton(this, "cmdStart", QStringLiteral("&Weiter"),
-                            canvasUnitsToPixels(385.01, 346.25, 102.16, 34.21));
-    m_cmdStart->setDefault(true);
-    m_cmdStart->setFont(programFont(13.5, true));
-    m_cmdzuruck = makeButton(this, "cmdzuruck", QStringLiteral("nochmal(+Weiter)"),
-                             canvasUnitsToPixels(385.01, 379.76, 102.16, 17.45));
-    m_cmdNeu = makeButton<WrappingButton>(this, "cmdNeu",
-                                          QStringLiteral(" &Untermenü         Hauptmenü    Ende"),
-                                          canvasUnitsToPixels(298.05, 346.25, 81.90, 48.87));
-    m_cmdtext = makeButton(this, "cmdtext", QStringLiteral("Text"),
-                           canvasUnitsToPixels(243.17, 346.25, 48.13, 34.21));
-    m_cmdDruck = makeButton(this, "cmdDruck", QStringLiteral("&Drucker"),
-                            canvasUnitsToPixels(182.37, 346.25, 54.88, 34.21));
-    m_cmdEnde = makeButton<WrappingButton>(this, "cmdEnde", QStringLiteral(" &Hauptmenü            Ende"),
-                                           canvasUnitsToPixels(229.66, 299.48, 75.15, 34.21));
-    m_cmdEnde->hide();
-
-    // Left is fast, right is slow: the value multiplies the wait of every step.
-    m_hsbSpeed = new QScrollBar(Qt::Horizontal, this);
-    m_hsbSpeed->setObjectName(QStringLiteral("hsbSpeed"));
-    m_hsbSpeed->setGeometry(canvasUnitsToPixels(493.09, 368.59, 122.43, 23.04));
-    m_hsbSpeed->setRange(10, 100);
-    m_hsbSpeed->setValue(50);
-    m_hsbSpeed->setSingleStep(1);
-    m_hsbSpeed->setPageStep(1);
-    m_hsbSpeed->setFocusPolicy(Qt::StrongFocus);
-    m_hsbSpeed->installEventFilter(this);
-
-    m_lblSchnell = new QTextEdit(this);
-    m_lblSchnell->setObjectName(QStringLiteral("lblSchnell"));
-    m_lblSchnell->setGeometry(canvasUnitsToPixels(493.93, 346.25, 122.43, 23.04));
-    m_lblSchnell->setFont(programFont(8.25));
-    m_lblSchnell->setAcceptRichText(false);
-    m_lblSchnell->setTabChangesFocus(true);
-    m_lblSchnell->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_lblSchnell->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_lblSchnell->document()->setDocumentMargin(1);
-    m_lblSchnell->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    m_lblSchnell->setPlainText(
-        toDisplayText("Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n"));
-
-    QPalette red = palette();
-    red.setColor(QPalette::Text, QColor(255, 0, 0));
-
-    m_txtIA = new QLineEdit(QStringLiteral(" "), this);
-    m_txtIA->setObjectName(QStringLiteral("txtIA"));
-    m_txtIA->setGeometry(canvasUnitsToPixels(352.08, 318.32, 195.88, 17.45));
-    m_txtIA->setReadOnly(true);
-    m_txtIA->setFont(programFont(12, true));
-    m_txtIA->setPalette(red);
-    m_txtIA->hide();
-
-    m_txtFR = new QTextEdit(this);
-    m_txtFR->setObjectName(QStringLiteral("txtFR"));
-    m_txtFR->setGeometry(canvasUnitsToPixels(50.66, 341.36, 95.41, 50.96));
-    m_txtFR->setAcceptRichText(false);
-    m_txtFR->setTabChangesFocus(true);
-    m_txtFR->setFrameShape(QFrame::NoFrame);
-    m_txtFR->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtFR->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtFR->document()->setDocumentMargin(1);
-    QPalette whiteRed = red;
-    whiteRed.setColor(QPalette::Base, Qt::white);
-    m_txtFR->setPalette(whiteRed);
-    m_txtFR->setPlainText(toDisplayText(" \r\n"));
-
-    const std::array<QWidget*, 11> tabOrder{m_cmdStart,  m_cmdEnde, m_hsbSpeed, m_cmdDruck,
-                                            m_lblSchnell, m_cmdtext, m_cmdNeu,   m_picture1,
-                                            m_txtFR,     m_txtIA,   m_cmdzuruck};
+    std::vector<const ControlRow*> tabOrder;
+    for (const ControlRow& row : kControls)
+        tabOrder.push_back(&row);
+    std::ranges::sort(tabOrder, {}, &ControlRow::tab);
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+        setTabOrder(controls.at(tabOrder[i - 1]->name), controls.at(tabOrder[i]->name));
+
+    m_cmdStart = made<QPushButton>(controls, "cmdStart");
+    m_cmdStart->setDefault(true);
+    m_hsbSpeed = made<QScrollBar>(controls, "hsbSpeed");
+    m_hsbSpeed->installEventFilter(this);
+    auto* cmdzuruck = made<QPushButton>(controls, "cmdzuruck");
+    m_controls = std::make_unique<SimWindowControls>(*m_cmdStart, *cmdzuruck,
+                                                     *made<QLineEdit>(controls, "txtIA"),
+                                                     *made<QTextEdit>(controls, "txtFR"), *m_hsbSpeed,
+                                                     m_speedHeld);
 
     connect(m_cmdStart, &QPushButton::clicked, this, &SimWindow::startClicked);
-    connect(m_cmdtext, &QPushButton::clicked, this, &SimWindow::showHelp);
-    connect(m_cmdDruck, &QPushButton::clicked, this, &SimWindow::printPicture);
-    connect(m_cmdzuruck, &QPushButton::clicked, this, [this] { m_flags.HH = 1; });
-    connect(m_cmdNeu, &QPushButton::clicked, this, &SimWindow::leaveToMenu);
-    connect(m_cmdEnde, &QPushButton::clicked, this, &SimWindow::leaveToMenu);
+    connect(made<QPushButton>(controls, "cmdtext"), &QPushButton::clicked, this, &SimWindow::showHelp);
+    connect(made<QPushButton>(controls, "cmdDruck"), &QPushButton::clicked, this, &SimWindow::printPicture);
+    connect(cmdzuruck, &QPushButton::clicked, this, [this] { m_flags.HH = 1; });
+    connect(made<QPushButton>(controls, "cmdNeu"), &QPushButton::clicked, this, &SimWindow::leaveToMenu);
+    connect(made<QPushButton>(controls, "cmdEnde"), &QPushButton::clicked, this, &SimWindow::leaveToMenu);
 }
 
 void SimWindow::load()
@@ -292,9 +368,7 @@ void SimWindow::showHelp()
 void SimWindow::printPicture()
 {
     m_canvas->captureBackground();
-    const PrintResult result = m_services.print(*this);
-    if (result != PrintResult::Printed)
-        m_services.reportPrintProblem(this, result);
+    reportPrintProblem(m_services.dialogs, m_services.print(*this));
 }
 
 void SimWindow::leaveToMenu()
@@ -361,74 +435,6 @@ bool SimWindow::eventFilter(QObject* watched, QEvent* event)
             m_speedHeld = false;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QWidget* SimWindow::widgetFor(Control control) const
-{
-    switch (control) {
-    case Control::Start:
-        return m_cmdStart;
-    case Control::Again:
-        return m_cmdzuruck;
-    case Control::Readout:
-        return m_txtIA;
-    case Control::ModeText:
-        return m_txtFR;
-    case Control::Speed:
-        return m_hsbSpeed;
-    }
-    return nullptr;
-}
-
-void SimWindow::setCaption(Control control, std::string_view caption)
-{
-    setText(control, caption);
-}
-
-void SimWindow::setText(Control control, std::string_view text)
-{
-    const QString display = toDisplayText(text);
-    switch (control) {
-    case Control::Start:
-        m_cmdStart->setText(display);
-        break;
-    case Control::Again:
-        m_cmdzuruck->setText(display);
-        break;
-    case Control::Readout:
-        m_txtIA->setText(display);
-        break;
-    case Control::ModeText:
-        m_txtFR->setPlainText(display);
-        break;
-    case Control::Speed:
-        break;
-    }
-}
-
-void SimWindow::setVisible(Control control, bool visible)
-{
-    widgetFor(control)->setVisible(visible);
-}
-
-void SimWindow::setEnabled(Control control, bool enabled)
-{
-    widgetFor(control)->setEnabled(enabled);
-}
-
-int SimWindow::speedValue() const
-{
-    return m_hsbSpeed->value();
-}
-
-void SimWindow::setSpeedValue(int value)
-{
-    m_hsbSpeed->setValue(value);
-}
-
-bool SimWindow::speedHeld() const
-{
-    return m_speedHeld;
 }
 
 } // namespace tamrel

@@ -14,21 +14,15 @@
 
 #include <memory>
 
-class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class QTextEdit;
 
 namespace tamrel {
 
 class QtCanvas;
+class SimWindowControls;
 
-// The idle scene of a new window: title, explanations, cathode, collector, grid, labels, and 601
-// resting atoms placed by the generator from its current state (it is not seeded here). The fore
-// colour is black; the font size is 12 afterwards.
-void drawIdleScene(Canvas& canvas, RandomSource& random);
-
-class SimWindow final : public QWidget, public SimControls {
+class SimWindow final : public QWidget {
     Q_OBJECT
 public:
     SimWindow(const MenuState& menu, WindowServices services, QWidget* parent);
@@ -46,18 +40,10 @@ public:
     QtCanvas& canvas() const { return *m_canvas; }
     const WindowFlags& flags() const { return m_flags; }
     const StartController& controller() const { return *m_controller; }
-
-    void setCaption(Control control, std::string_view caption) override;
-    void setText(Control control, std::string_view text) override;
-    void setVisible(Control control, bool visible) override;
-    void setEnabled(Control control, bool enabled) override;
-    int speedValue() const override;
-    void setSpeedValue(int value) override;
-    bool speedHeld() const override;
-
-    // QWidget's own overloads stay reachable beside the control-wise ones above.
-    using QWidget::setEnabled;
-    using QWidget::setVisible;
+    // The controls as the Start handler reaches them.
+    SimControls& controls() const;
+    // True while the mouse button is held on the speed scroll bar (the "Kurz-Halt").
+    bool speedHeld() const { return m_speedHeld; }
 
 signals:
     // The window has been left and the menu is to be loaded again.
@@ -77,26 +63,16 @@ private:
     bool leave();
     void unload();
     void discard();
-    QWidget* widgetFor(Control control) const;
 
     const MenuState& m_menu;
     WindowServices m_services;
     WindowFlags m_flags;
     QtCanvas* m_canvas = nullptr;
     QtEventPump m_pump;
-    std::unique_ptr<StartController> m_controller;
-
-    QWidget* m_picture1 = nullptr;
     QPushButton* m_cmdStart = nullptr;
-    QPushButton* m_cmdzuruck = nullptr;
-    QPushButton* m_cmdNeu = nullptr;
-    QPushButton* m_cmdtext = nullptr;
-    QPushButton* m_cmdDruck = nullptr;
-    QPushButton* m_cmdEnde = nullptr;
     QScrollBar* m_hsbSpeed = nullptr;
-    QTextEdit* m_lblSchnell = nullptr;
-    QLineEdit* m_txtIA = nullptr;
-    QTextEdit* m_txtFR = nullptr;
+    std::unique_ptr<SimWindowControls> m_controls;
+    std::unique_ptr<StartController> m_controller;
 
     bool m_leaving = false;
     // Set when the window is left while the Start handler runs: it is deleted once the handler returns.

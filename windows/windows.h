@@ -7,6 +7,7 @@
 #include "qt_printing.h"
 #include "unit_mapping.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QRect>
 #include <QScreen>
@@ -18,7 +19,10 @@
 namespace tamrel {
 
 using PrintFunction = std::function<PrintResult(QWidget& window)>;
-using PrintProblemFunction = std::function<void(QWidget* parent, PrintResult result)>;
+// Asks where to save the window's picture; an empty name when the user cancels.
+using PictureFileFunction = std::function<QString(QWidget* parent)>;
+// The desktop's file dialog for it (picture_export.cpp).
+QString askPictureFileName(QWidget* parent);
 
 // The services a simulation window reaches besides its own canvas and pump. All references outlive
 // every window.
@@ -27,8 +31,13 @@ struct WindowServices {
     Clock& clock;
     RandomSource& random;
     PrintFunction print = printWindow;
-    PrintProblemFunction reportPrintProblem = showPrintProblem;
+    PictureFileFunction choosePictureFile = askPictureFileName;
 };
+
+inline QColor toQColor(Colour c)
+{
+    return {c.r, c.g, c.b};
+}
 
 // A title bar and nothing else in it: both windows are left only through their own buttons (the
 // window manager's close still reaches closeEvent).

@@ -4,7 +4,6 @@
 // The layout in logical pixels is checked by running the window layout test at ratio 2 as well.
 
 #include "desktop_rig.h"
-#include "unit_mapping.h"
 
 #include <array>
 
@@ -14,8 +13,6 @@ using namespace tamrel;
 using namespace tamrel::testing;
 
 namespace {
-
-constexpr QRgb kWhitePixel = 0xffffffff;
 
 enum class Scene { Idle, Run };
 
@@ -32,10 +29,10 @@ struct UnitLine {
 // with white on either side, along the whole stretch.
 QString lineFault(const QImage& picture, const UnitLine& line)
 {
-    const UnitMapping g(picture.devicePixelRatio());
-    const int first = line.horizontal ? g.deviceY(line.at) : g.deviceX(line.at);
-    const int begin = line.horizontal ? g.deviceX(line.from) : g.deviceY(line.from);
-    const int end = line.horizontal ? g.deviceX(line.to) : g.deviceY(line.to);
+    const DeviceGrid g = gridOf(picture);
+    const int first = line.horizontal ? g.y(line.at) : g.x(line.at);
+    const int begin = line.horizontal ? g.x(line.from) : g.y(line.from);
+    const int end = line.horizontal ? g.x(line.to) : g.y(line.to);
     const auto pixel = [&](int along, int across) {
         return line.horizontal ? picture.pixel(along, across) : picture.pixel(across, along);
     };

@@ -61,7 +61,7 @@ Effect effectSeen(ProgramRig& rig, Window window)
     if (window == Window::Menu)
         return !sim ? Effect::Nothing : rig.program.menuState().E9 == 0 ? Effect::ModeA : Effect::ModeB;
     if (!rig.dialogs.calls.empty())
-        return rig.dialogs.calls[0].title == "Beschleunigungs-Spannung Ub" ? Effect::AskedUb
+        return rig.dialogs.calls[0] == askedFor(parameter::kUB) ? Effect::AskedUb
                                                                             : Effect::Nothing;
     if (!rig.printed.empty())
         return Effect::Printed;

@@ -11,8 +11,6 @@ using namespace tamrel::testing;
 
 namespace {
 
-constexpr QRgb kWhitePixel = 0xffffffff;
-
 // The run scene's Ub label, written as plain text where the scene writes it.
 QImage labelAlone(const QString& text)
 {
@@ -20,11 +18,6 @@ QImage labelAlone(const QString& text)
     canvas.setFontSize(12);
     printAt(canvas, 250, 320, text.toStdString());
     return canvas.picture();
-}
-
-QRect inkBounds(const QImage& picture)
-{
-    return boundsOf(picture, [](QRgb c) { return c != kWhitePixel; });
 }
 
 } // namespace

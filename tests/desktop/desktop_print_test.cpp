@@ -14,17 +14,11 @@ using namespace tamrel::testing;
 
 namespace {
 
-int px(double unitsX) { return UnitMapping().deviceX(unitsX); }
-int py(double unitsY) { return UnitMapping().deviceY(unitsY); }
-
 // Window pixels of the lines of a drawing between two canvas points, both ends included.
 QRect drawnBetween(double x1, double y1, double x2, double y2)
 {
     return QRect(QPoint(px(x1), py(y1)), QPoint(px(x2), py(y2)));
 }
-
-
-constexpr QRgb kWhitePixel = 0xffffffff;
 
 // A page rendered finely enough that a line one window pixel wide keeps a pure core.
 constexpr int kPageDpi = 150;
@@ -54,7 +48,8 @@ private slots:
 void DesktopPrintTest::pageShowsTheIdleSceneAndThePanel()
 {
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QStringLiteral("tamrel-test"));
-    DesktopRig rig;
+    // The program's own dialogs: a notice would be a modal box.
+    DesktopRig rig(true);
     SimWindow* sim = rig.openMode(0);
     QVERIFY(QTest::qWaitForWindowExposed(sim));
     const QImage idle = sim->canvas().picture();
@@ -171,7 +166,7 @@ void DesktopPrintTest::capturedPictureStaysUnderTheNextRun()
 void DesktopPrintTest::withoutPrinterOnlyTheNoticeAppears()
 {
     QVERIFY2(QPrinterInfo::availablePrinters().isEmpty(), "this case runs where no printer is set up");
-    DesktopRig rig;
+    DesktopRig rig(true);
     SimWindow* sim = rig.openMode(0);
     QVERIFY(QTest::qWaitForWindowExposed(sim));
     const QImage idle = sim->canvas().picture();
@@ -181,7 +176,7 @@ void DesktopPrintTest::withoutPrinterOnlyTheNoticeAppears()
 
     QCOMPARE(modals.seen.size(), 1U);
     const SeenModal& notice = modals.seen.front();
-    QCOMPARE(notice.objectName, QStringLiteral("tamrelPrintProblem"));
+    QCOMPARE(notice.objectName, QStringLiteral("tamrelMessageBox"));
     QCOMPARE(notice.title, QStringLiteral("Drucken"));
     QCOMPARE(notice.text,
              QStringLiteral("Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein."));
@@ -195,7 +190,6 @@ void DesktopPrintTest::withoutPrinterOnlyTheNoticeAppears()
     QCOMPARE(sim->flags().HH, 0);
     QCOMPARE(sim->flags().HALT, 0);
     QCOMPARE(sim->controller().phase(), Phase::Fresh);
-    QVERIFY(rig.dialogs.calls.empty());
     QVERIFY(control(sim, "cmdStart")->isEnabled());
 }
 

@@ -1,120 +1,15 @@
 #pragma once
-// The whole program as a user meets it: the real printing and print notice, and either scripted
-// dialogs or the program's own Qt dialogs answered from a timer, as a user would answer them.
+// The whole program as a user meets it: the real printing and print notice, and either the scripted
+// dialogs or the program's own Qt dialogs, answered from a timer as a user would answer them.
 
-#include "image_bounds.h"
+#include "modal_answerer.h"
 #include "program_rig.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QScreen>
-#include <QTimer>
-
-#include <deque>
-#include <vector>
 
 namespace tamrel::testing {
 
-// A program that prints on the default printer and shows its own notice when it cannot.
-// With ownDialogs the program's own Qt dialogs ask; otherwise the scripted ones. The calibration is
-// so slow that a paced step never waits.
-struct DesktopRig {
-    explicit DesktopRig(bool ownDialogs = false)
-        : program(ProgramServices{clock, random, ownDialogs ? nullptr : &dialogs, [] { return 1000.0; }})
-    {
-    }
-
-    SimWindow* openMode(int mode)
-    {
-        program.start();
-        (mode == 0 ? program.menu().cmda() : program.menu().cmdb())->click();
-        return program.simulation();
-    }
-
-    FixedClock clock;
-    SeededRandom random;
-    ScriptedDialogs dialogs;
-    Program program;
+// The program rig with the real printer; with ownDialogs the program's own Qt dialogs ask.
+struct DesktopRig : ProgramRig {
+    explicit DesktopRig(bool ownDialogs = false) : ProgramRig({.ownDialogs = ownDialogs, .realPrinter = true}) {}
 };
-
-struct SeenModal {
-    QString objectName;
-    QString title;
-    QString text;
-    int buttons = 0;
-    QRect frame;
-    QRect available;
-};
-
-// Watches for modal windows while it lives: records each one, answers input dialogs from `answers`
-// (cancels when none is left) and presses OK on message boxes. Anything else, or a box still open
-// after a few seconds, is closed so that a test cannot hang.
-class ModalAnswerer final : public QObject {
-public:
-    std::deque<QString> answers;
-    std::vector<SeenModal> seen;
-
-    ModalAnswerer()
-    {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start();
-    }
-
-private:
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            m_other = nullptr;
-            return;
-        }
-        // Boxes and input dialogs close as soon as they are answered, so each poll that finds one
-        // finds a new one (they may come one after another at the same address).
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            record(modal);
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-            record(modal);
-            if (answers.empty()) {
-                input->reject();
-                return;
-            }
-            input->setTextValue(answers.front());
-            answers.pop_front();
-            input->accept();
-        } else if (modal != m_other) {
-            m_other = modal;
-            m_openedAt.start();
-            record(modal);
-        } else if (m_openedAt.hasExpired(5000)) {
-            modal->close();
-        }
-    }
-
-    void record(QWidget* modal)
-    {
-        SeenModal s{modal->objectName(), modal->windowTitle(), {}, 0, modal->frameGeometry(), {}};
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            s.text = box->text();
-            s.buttons = static_cast<int>(box->buttons().size());
-        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-            s.text = input->labelText();
-        }
-        if (QScreen* screen = modal->screen())
-            s.available = screen->availableGeometry();
-        seen.push_back(s);
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_openedAt;
-    QWidget* m_other = nullptr;
-};
-
 
 } // namespace tamrel::testing

@@ -1,6 +1,7 @@
 // The Qt canvas, pixel by pixel. Runs once at the screen's own ratio and once with QT_SCALE_FACTOR=2;
 // every expected pixel is computed from the picture's device pixel ratio.
 
+#include "image_helpers.h"
 #include "qt_canvas.h"
 #include "qt_services.h"
 #include "unit_mapping.h"
@@ -17,33 +18,11 @@
 #include <functional>
 
 using namespace tamrel;
+using namespace tamrel::testing;
 
 namespace {
 
 QRgb rgbOf(Colour c) { return qRgb(c.r, c.g, c.b); }
-
-// Where canvas coordinates land in the picture.
-UnitMapping gridOf(const QImage& picture) { return UnitMapping(picture.devicePixelRatio()); }
-
-int countNonWhite(const QImage& picture)
-{
-    int n = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            n += picture.pixel(x, y) != qRgb(255, 255, 255);
-    return n;
-}
-
-// The smallest rectangle holding every pixel that differs from white.
-QRect inkBounds(const QImage& picture)
-{
-    QRect bounds;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y) != qRgb(255, 255, 255))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
 
 // Records the rectangles the canvas repaints.
 class PaintSpy : public QObject {
@@ -88,8 +67,8 @@ private slots:
         QtCanvas canvas;
         canvas.drawPoint(100, 200, kBlue);
         const QImage picture = canvas.picture();
-        const UnitMapping g = gridOf(picture);
-        const QRect expected(g.deviceX(100), g.deviceY(200), g.span(), g.span());
+        const DeviceGrid g = gridOf(picture);
+        const QRect expected(g.x(100), g.y(200), g.span(), g.span());
         QCOMPARE(inkBounds(picture), expected);
         QCOMPARE(picture.pixel(expected.bottomRight()), rgbOf(kBlue));
         QCOMPARE(picture.pixel(expected.topLeft()), rgbOf(kBlue));
@@ -101,12 +80,12 @@ private slots:
         QtCanvas canvas;
         canvas.drawLine(4, 315, 552, 315);
         const QImage picture = canvas.picture();
-        const UnitMapping g = gridOf(picture);
-        QCOMPARE(inkBounds(picture), QRect(QPoint(g.deviceX(4), g.deviceY(315)),
-                                           QPoint(g.deviceX(552) + g.span() - 1, g.deviceY(315) + g.span() - 1)));
-        for (int x = g.deviceX(4); x < g.deviceX(552) + g.span(); ++x)
+        const DeviceGrid g = gridOf(picture);
+        QCOMPARE(inkBounds(picture), QRect(QPoint(g.x(4), g.y(315)),
+                                           QPoint(g.x(552) + g.span() - 1, g.y(315) + g.span() - 1)));
+        for (int x = g.x(4); x < g.x(552) + g.span(); ++x)
             for (int dy = 0; dy < g.span(); ++dy)
-                QCOMPARE(picture.pixel(x, g.deviceY(315) + dy), rgbOf(kBlack));
+                QCOMPARE(picture.pixel(x, g.y(315) + dy), rgbOf(kBlack));
     }
 
     void boxIsOutlinedBetweenItsCorners()
@@ -114,8 +93,8 @@ private slots:
         QtCanvas canvas;
         canvas.drawBox(20, 10, 10, 30, kRed); // corners in either order
         const QImage picture = canvas.picture();
-        const UnitMapping g = gridOf(picture);
-        const QRect outer(QPoint(g.deviceX(10), g.deviceY(10)), QPoint(g.deviceX(20) + g.span() - 1, g.deviceY(30) + g.span() - 1));
+        const DeviceGrid g = gridOf(picture);
+        const QRect outer(QPoint(g.x(10), g.y(10)), QPoint(g.x(20) + g.span() - 1, g.y(30) + g.span() - 1));
         QCOMPARE(inkBounds(picture), outer);
         for (const QPoint corner : {outer.topLeft(), outer.topRight(), outer.bottomLeft(), outer.bottomRight()})
             QCOMPARE(picture.pixel(corner), rgbOf(kRed));
@@ -148,14 +127,14 @@ private slots:
         QtCanvas canvas;
         canvas.drawCircle(300, 150, 10, kRed);
         const QImage picture = canvas.picture();
-        const UnitMapping g = gridOf(picture);
+        const DeviceGrid g = gridOf(picture);
         const QRect ink = inkBounds(picture);
-        const double diameter = 2 * UnitMapping::exactX(10) * g.ratio() + g.span();
+        const double diameter = 2 * UnitMapping::exactX(10) * g.ratio + g.span();
         QVERIFY2(std::abs(ink.width() - diameter) <= 1.5, qPrintable(QString::number(ink.width())));
         QVERIFY2(std::abs(ink.height() - diameter) <= 1.5, qPrintable(QString::number(ink.height())));
-        QVERIFY(std::abs(ink.center().x() - g.deviceX(300)) <= 1);
-        QVERIFY(std::abs(ink.center().y() - g.deviceY(150)) <= 1);
-        QCOMPARE(picture.pixel(g.deviceX(300), g.deviceY(150)), qRgb(255, 255, 255));
+        QVERIFY(std::abs(ink.center().x() - g.x(300)) <= 1);
+        QVERIFY(std::abs(ink.center().y() - g.y(150)) <= 1);
+        QCOMPARE(picture.pixel(g.x(300), g.y(150)), qRgb(255, 255, 255));
         QCOMPARE(picture.pixel(ink.left(), ink.center().y()), rgbOf(kRed));
     }
 
@@ -181,10 +160,10 @@ private slots:
             QPainter p(&expected);
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(QPen(QColor(rgbOf(kRed)), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            const UnitMapping g = gridOf(expected);
+            const DeviceGrid g = gridOf(expected);
             const double r = UnitMapping::exactX(radius);
             for (const QPointF& at : places) {
-                const QPointF snapped(g.logicalX(at.x()), g.logicalY(at.y()));
+                const QPointF snapped(g.x(at.x()) / g.ratio, g.y(at.y()) / g.ratio);
                 if (radius == 0)
                     p.fillRect(QRectF(snapped, QSizeF(1, 1)), QColor(rgbOf(kRed)));
                 else
@@ -305,12 +284,12 @@ private slots:
         canvas.setForeColour(kRed);
         printAt(canvas, 100, 100, "Hg");
         const QImage picture = canvas.picture();
-        const UnitMapping g = gridOf(picture);
+        const DeviceGrid g = gridOf(picture);
         const QRect ink = inkBounds(picture);
-        const double lineHeight = QFontMetricsF(programFont(12)).height() * g.ratio();
-        QVERIFY(ink.top() >= g.deviceY(100) - 1);
-        QVERIFY(ink.bottom() <= g.deviceY(100) + lineHeight + 1);
-        QVERIFY(ink.left() >= g.deviceX(100) - 1 && ink.left() <= g.deviceX(100) + 3 * g.ratio());
+        const double lineHeight = QFontMetricsF(programFont(12)).height() * g.ratio;
+        QVERIFY(ink.top() >= g.y(100) - 1);
+        QVERIFY(ink.bottom() <= g.y(100) + lineHeight + 1);
+        QVERIFY(ink.left() >= g.x(100) - 1 && ink.left() <= g.x(100) + 3 * g.ratio);
         for (int y = ink.top(); y <= ink.bottom(); ++y)
             for (int x = ink.left(); x <= ink.right(); ++x) {
                 const QRgb p = picture.pixel(x, y);
@@ -374,8 +353,8 @@ private slots:
         QVERIFY(painted.width() < 100 && painted.height() < 50);
 
         const QImage shown = canvas.grab().toImage();
-        const UnitMapping g = gridOf(shown);
-        QCOMPARE(shown.pixel(g.deviceX(100), g.deviceY(100)), rgbOf(kBlue));
+        const DeviceGrid g = gridOf(shown);
+        QCOMPARE(shown.pixel(g.x(100), g.y(100)), rgbOf(kBlue));
 
         // Points alone, as most of a run: the repaint spans every one of them and little else.
         spy.rects.clear();

@@ -188,7 +188,8 @@ void PrintFaultTest::printButtonOnFaultyQueue()
     QFETCH(QString, notice);
     QFETCH(bool, jobWaits);
 
-    DesktopRig rig;
+    // The program's own dialogs, so the notice is the box a user sees.
+    DesktopRig rig(true);
     SimWindow* sim = rig.openMode(0);
     QVERIFY(QTest::qWaitForWindowExposed(sim));
     QueueFaults queue(faults);
@@ -202,7 +203,7 @@ void PrintFaultTest::printButtonOnFaultyQueue()
 
     QCOMPARE(modals.seen.size(), 1U);
     const SeenModal& seen = modals.seen.front();
-    QCOMPARE(seen.objectName, QStringLiteral("tamrelPrintProblem"));
+    QCOMPARE(seen.objectName, QStringLiteral("tamrelMessageBox"));
     QCOMPARE(seen.title, QStringLiteral("Drucken"));
     QCOMPARE(seen.text, notice);
     QCOMPARE(seen.buttons, 1);

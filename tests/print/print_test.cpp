@@ -2,19 +2,18 @@
 // picture and the controls where the window has them, scaled to the page and centred; without a
 // printer nothing is printed; each problem has its German notice.
 
-#include "image_bounds.h"
+#include "image_helpers.h"
+#include "modal_answerer.h"
 #include "print_server.h"
 #include "qt_canvas.h"
 #include "qt_printing.h"
+#include "qt_services.h"
 #include "unit_mapping.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
-#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 
@@ -73,45 +72,6 @@ private:
     }
 
     QtCanvas* m_canvas = nullptr;
-};
-
-// Answers the next message box from a timer: records it and presses OK. Anything else that opens
-// modally, or a box that never closes, is closed after a few seconds so the test cannot hang.
-class MessageBoxAnswerer : public QObject {
-public:
-    QString objectName;
-    QString title;
-    QString text;
-    int buttons = 0;
-
-    MessageBoxAnswerer()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start();
-        m_deadline.start();
-    }
-
-private:
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            objectName = box->objectName();
-            title = box->windowTitle();
-            text = box->text();
-            buttons = static_cast<int>(box->buttons().size());
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        } else if (modal && m_deadline.hasExpired(5000)) {
-            modal->close();
-        }
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_deadline;
 };
 
 } // namespace
@@ -221,15 +181,21 @@ void PrintTest::showsPrintProblem()
     QWidget window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    MessageBoxAnswerer answerer;
-    showPrintProblem(&window, result);
+    ModalAnswerer answerer;
+    // The program's own dialogs, as the window reports through them.
+    QtDialogs dialogs(&window);
+    reportPrintProblem(dialogs, result);
 
-    QCOMPARE(answerer.text, text);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        QCOMPARE(answerer.seen.size(), 0U);
         return;
-    QCOMPARE(answerer.objectName, QStringLiteral("tamrelPrintProblem"));
-    QCOMPARE(answerer.title, QStringLiteral("Drucken"));
-    QCOMPARE(answerer.buttons, 1);
+    }
+    QCOMPARE(answerer.seen.size(), 1U);
+    const SeenModal& notice = answerer.seen.front();
+    QCOMPARE(notice.text, text);
+    QCOMPARE(notice.objectName, QStringLiteral("tamrelMessageBox"));
+    QCOMPARE(notice.title, QStringLiteral("Drucken"));
+    QCOMPARE(notice.buttons, 1);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 // A Start handler wired to scripted services, as the simulation window wires the real ones.
 
 #include "fake_services.h"
+#include "gtest_reporting.h"
 #include "recording_canvas.h"
 #include "start_controller.h"
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <set>
 
@@ -62,28 +64,67 @@ public:
 
 } // namespace
 
-TEST(PrepareRun, SetsModelConstants)
+namespace {
+
+// The model's fields read for what they mean: the energy in eV that a field of constant acceleration
+// gives an electron (or takes from it) across its region, acceleration x distance / (e/m).
+constexpr double kAccelerationUnits = 550; // cathode at x = 4 to the grid
+constexpr double kCounterFieldUnits = 80;  // grid to collector, as the model takes it
+
+double electronVolts(const RunRecord& run, double acceleration, double units)
+{
+    return acceleration * units / run.EM;
+}
+
+void expectElectronAtTheCathode(const RunRecord& run)
+{
+    EXPECT_EQ(run.X, 4);
+    EXPECT_EQ(run.Y, 20);
+    EXPECT_EQ(run.V, 0);
+    EXPECT_EQ(run.W, 0);
+    EXPECT_EQ(run.IA, 0);
+}
+
+} // namespace
+
+TEST(PrepareRun, FieldsGiveTheVoltagesAcrossTheirRegions)
+{
+    RunRecord run;
+    run.W = 3;
+    run.V = 1e6;
+    prepareRun(run, 10.5, 2, 0.3);
+    EXPECT_EQ(run.UB, 10.5);
+    EXPECT_EQ(run.UG, 2);
+    EXPECT_EQ(run.SE, 0.3);
+    // e/m of the electron in C/kg, and a step of 5 us at single precision.
+    EXPECT_EQ(run.EM, 1.76e11);
+    EXPECT_EQ(run.DT, 5.0e-6F);
+    EXPECT_NEAR(static_cast<double>(run.DT), 4.9999999e-6, 1e-13);
+
+    EXPECT_DOUBLE_EQ(electronVolts(run, run.AB, kAccelerationUnits), 10.5);
+    EXPECT_DOUBLE_EQ(run.AB, run.KU * 10.5);
+    EXPECT_DOUBLE_EQ(electronVolts(run, run.AG, kCounterFieldUnits), 2);
+    // The speed at which an electron carries the 4.9 eV an inelastic collision takes.
+    EXPECT_DOUBLE_EQ(kineticEnergyEv(run, run.VK), 4.9);
+    EXPECT_DOUBLE_EQ(run.VK2, run.VK * run.VK);
+    expectElectronAtTheCathode(run);
+}
+
+TEST(RestartRunAt, NewAccelerationTheSameCounterFieldTheElectronBackAtTheCathode)
 {
     RunRecord run;
     prepareRun(run, 10.5, 2, 0.3);
-    EXPECT_EQ(run.DT, 5.0e-6F);
-    EXPECT_NEAR(static_cast<double>(run.DT), 4.9999999e-6, 1e-13);
-    EXPECT_DOUBLE_EQ(run.KU, 1.76e11 / 550);
-    EXPECT_DOUBLE_EQ(run.AB, 1.76e11 / 550 * 10.5);
-    EXPECT_DOUBLE_EQ(run.VK, std::sqrt(2 * 1.76e11 * 4.9));
-    EXPECT_DOUBLE_EQ(run.AG, 1.76e11 / 80 * 2);
-    EXPECT_EQ(run.X, 4);
-    EXPECT_EQ(run.Y, 20);
-    EXPECT_EQ(run.IA, 0);
-
     run.IA = 12;
     run.X = 600;
+    run.Y = 140;
+    run.V = -1e5;
+    run.W = 1;
     restartRunAt(run, 11.5);
-    EXPECT_DOUBLE_EQ(run.AB, run.KU * 11.5);
-    EXPECT_DOUBLE_EQ(run.AG, 1.76e11 / 80 * 2); // the counter field stays
-    EXPECT_EQ(run.X, 4);
-    EXPECT_EQ(run.Y, 20);
-    EXPECT_EQ(run.IA, 0);
+    EXPECT_EQ(run.UB, 11.5);
+    EXPECT_DOUBLE_EQ(electronVolts(run, run.AB, kAccelerationUnits), 11.5);
+    EXPECT_DOUBLE_EQ(electronVolts(run, run.AG, kCounterFieldUnits), 2);
+    EXPECT_EQ(run.SE, 0.3);
+    expectElectronAtTheCathode(run);
 }
 
 TEST(RunWithoutCollisions, RecommendedVoltagesCountAll27Electrons)
@@ -208,6 +249,24 @@ TEST(RunWithCollisions, JitterAndInelasticShiftUseFreshNumbers)
     ASSERT_GE(points.size(), 2u);
     EXPECT_EQ(points[0].y1, 20);
     EXPECT_EQ(points[1].y1, 21);
+
+    // With SE = 1 every step collides, and numbers of 0.5 neither jitter nor deflect: the first
+    // electron flies straight on row 20 up to its first inelastic collision, in step n.
+    const auto straight = simulate(30, 0, 1);
+    const auto& calls = straight.canvas.calls();
+    const auto firstCircle = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.kind == Kind::Circle; });
+    ASSERT_NE(firstCircle, calls.end());
+    EXPECT_EQ(firstCircle->y1, 20);
+    const auto n = std::count_if(calls.begin(), firstCircle, [](const auto& c) { return c.kind == Kind::Point; });
+    // Each step before draws the collision test and the jitter; step n draws a third number for the
+    // deflection. A 0 there lifts the circle by 1.5 units, after a jitter that stayed 0.
+    std::deque<float> script(static_cast<std::size_t>(2 * n), 0.5F);
+    script.push_back(0.0F);
+    const auto deflected = simulate(30, 0, 1, ScriptedRandom(script));
+    const auto circles = deflected.canvas.callsOf(Kind::Circle);
+    ASSERT_FALSE(circles.empty());
+    EXPECT_EQ(circles[0].x1, firstCircle->x1);
+    EXPECT_EQ(circles[0].y1, 21.5);
 }
 
 TEST(RunInterruption, AbortInRegionOneStopsAllDrawingAtOnce)

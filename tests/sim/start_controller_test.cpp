@@ -10,17 +10,47 @@ using Kind = DrawCall::Kind;
 
 namespace {
 
-const DialogCall kD1{"Stufen von Ub in V \r\rzwischen 1 .. <1> .. 4 V\r\rEmpfohlen 1 V",
-                     "Stufen der Beschleunigungs-Spannung ", "1", 4100, 6500};
-const DialogCall kD2{"Beschleunigungs-Spannung Ub in V \r\rzwischen 1 .. <10.5> .. 30 V\r\rEmpfohlen 10.5 V",
-                     "Beschleunigungs-Spannung Ub", "10.5", 4100, 6500};
-const DialogCall kD3{"Gegen-Spannung Ug in V \r\rzwischen 0 .. <2> .. 10 V\r\rEmpfohlen 2 V",
-                     "\r\rGegen-Spannung Ug", "2", 4100, 6500};
-const DialogCall kD4{"Stoß-Erwartung SE, steigt mit Temperatur\r\rzwischen 0 .. <.3> .. 1\r\rEmpfohlen .3",
-                     "\r\rStoß-Erwartung SE", ".3", 4100, 6500};
+const DialogCall kD1 = askedFor(parameter::kStep);
+const DialogCall kD2 = askedFor(parameter::kUB);
+const DialogCall kD3 = askedFor(parameter::kUG);
+const DialogCall kD4 = askedFor(parameter::kSE);
 
 const std::string kModeAText = "a) Eine Beschleunigungs-Spannung Ub wählbar";
 const std::string kModeBText = "b) Spannung   Ub steigt    von 1 V auf 30 V   schrittweise";
+
+// The words of the four dialogs as the user reads them, and where they open: the one place that
+// spells them out; the handler's tests compare against the dialogs themselves.
+struct DialogText {
+    const char* name;
+    const ParameterDialog& dialog;
+    DialogCall shown;
+};
+
+void PrintTo(const DialogText& c, std::ostream* os) { *os << c.name; }
+
+class ParameterDialogText : public ::testing::TestWithParam<DialogText> {};
+
+TEST_P(ParameterDialogText, IsTheProgramsOwn)
+{
+    EXPECT_EQ(askedFor(GetParam().dialog), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ParameterDialogText,
+    ::testing::Values(
+        DialogText{"Step", parameter::kStep,
+                   {"Stufen von Ub in V \r\rzwischen 1 .. <1> .. 4 V\r\rEmpfohlen 1 V",
+                    "Stufen der Beschleunigungs-Spannung ", "1", 4100, 6500}},
+        DialogText{"UB", parameter::kUB,
+                   {"Beschleunigungs-Spannung Ub in V \r\rzwischen 1 .. <10.5> .. 30 V\r\rEmpfohlen 10.5 V",
+                    "Beschleunigungs-Spannung Ub", "10.5", 4100, 6500}},
+        DialogText{"UG", parameter::kUG,
+                   {"Gegen-Spannung Ug in V \r\rzwischen 0 .. <2> .. 10 V\r\rEmpfohlen 2 V",
+                    "\r\rGegen-Spannung Ug", "2", 4100, 6500}},
+        DialogText{"SE", parameter::kSE,
+                   {"Stoß-Erwartung SE, steigt mit Temperatur\r\rzwischen 0 .. <.3> .. 1\r\rEmpfohlen .3",
+                    "\r\rStoß-Erwartung SE", ".3", 4100, 6500}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A first-click run at UB 10.5, UG 2, SE 0: all 27 electrons reach the collector.
 const std::deque<std::string> kStraightRun = {"10.5", "2", "0"};

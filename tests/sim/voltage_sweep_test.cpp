@@ -159,11 +159,9 @@ TEST_F(Sweep, AsksStepUgAndSeAtSpeedTen)
     click();
 
     ASSERT_EQ(dialogs.calls.size(), 3U);
-    const DialogCall d1{"Stufen von Ub in V \r\rzwischen 1 .. <1> .. 4 V\r\rEmpfohlen 1 V",
-                        "Stufen der Beschleunigungs-Spannung ", "1", 4100, 6500};
-    EXPECT_EQ(dialogs.calls[0], d1);
-    EXPECT_EQ(dialogs.calls[1].title, "\r\rGegen-Spannung Ug");
-    EXPECT_EQ(dialogs.calls[2].title, "\r\rStoß-Erwartung SE");
+    EXPECT_EQ(dialogs.calls[0], askedFor(parameter::kStep));
+    EXPECT_EQ(dialogs.calls[1], askedFor(parameter::kUG));
+    EXPECT_EQ(dialogs.calls[2], askedFor(parameter::kSE));
     ASSERT_GE(logAtFirstAsk, 1U);
     EXPECT_EQ(controls.changes()[logAtFirstAsk - 1], "speed Speed 10");
     EXPECT_EQ(controls.changes()[0],
@@ -284,7 +282,7 @@ TEST_F(Sweep, AgainDuringTheCurveStartsASweepThatKeepsOldEntries)
     click();
 
     ASSERT_EQ(dialogs.calls.size(), 6U);
-    EXPECT_EQ(dialogs.calls[3].title, "Stufen der Beschleunigungs-Spannung ");
+    EXPECT_EQ(dialogs.calls[3], askedFor(parameter::kStep));
     EXPECT_EQ(phaseAtSecondAsk, Phase::Preparing);
     EXPECT_EQ(readoutAtSecondAsk, "|hidden");
     EXPECT_TRUE(startEnabledAtSecondAsk);

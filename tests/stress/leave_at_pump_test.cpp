@@ -99,7 +99,7 @@ WindowLook lookOf(const SimWindow& sim)
                                           "cmdEnde",  "hsbSpeed",  "lblSchnell", "txtIA",   "txtFR"};
     WindowLook look{sim.canvas().picture(), {}};
     for (const char* name : kControls) {
-        const QWidget* widget = sim.findChild<QWidget*>(QLatin1String(name));
+        const QWidget* widget = control(&sim, name);
         QString content;
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             content = button->text();

@@ -233,8 +233,7 @@ public:
                 ++m_calibrations;
                 return m_dice.pick(std::array<std::pair<double, int>, 2>{{{1000.0, 9}, {10.0, 1}}});
             },
-            [this](QWidget& window) { return print(window); },
-            [this](QWidget*, PrintResult) { fail(QStringLiteral("printing reported a problem")); }});
+            [this](QWidget& window) { return print(window); }});
         m_ends = 0;
         QObject::connect(m_program.get(), &Program::finished, [this] { ++m_ends; });
         QPointer<BackdropWindow> backdrop = &m_program->backdrop();
@@ -316,8 +315,12 @@ public:
         return {};
     }
 
-    void messageShown()
+    void messageShown(std::string_view title)
     {
+        if (title == kPrintProblemTitle) {
+            fail(QStringLiteral("printing reported a problem"));
+            return;
+        }
         if (m_dice.oneIn(4))
             m_actSoon = true;
     }
@@ -798,9 +801,9 @@ std::string MonkeyDialogs::inputBox(std::string_view, std::string_view title, st
     return m_monkey.answer(title);
 }
 
-void MonkeyDialogs::messageBox(std::string_view, std::string_view)
+void MonkeyDialogs::messageBox(std::string_view, std::string_view title)
 {
-    m_monkey.messageShown();
+    m_monkey.messageShown(title);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #pragma once
-// Scripted stand-ins for the simulation window's services, for tests of the Start handler: controls
-// that remember their state, dialogs that answer from a queue, a pump that can act at chosen pumps
-// (a click on the again button, leaving the window), a fixed clock and a canvas that keeps nothing.
+// Scripted stand-ins for the program's services, shared by the GoogleTest and the Qt Test binaries:
+// controls that remember their state, dialogs that answer from a queue, a pump that can act at chosen
+// pumps (a click on the again button, leaving the window), a fixed clock and a canvas that keeps
+// nothing. Failures go through reportFailure (failure_report.h).
 
+#include "failure_report.h"
 #include "platform_services.h"
-
-#include <gtest/gtest.h>
+#include "start_controller.h"
 
 #include <algorithm>
 #include <array>
@@ -135,18 +136,27 @@ private:
     std::vector<std::string> m_log;
 };
 
+// One input dialog as the program opened it, or one message box (its text in prompt, no default and
+// no position).
 struct DialogCall {
     std::string prompt;
     std::string title;
-    std::string defaultAnswer;
+    std::string defaultAnswer = {};
     int leftTwips = 0;
     int topTwips = 0;
     friend bool operator==(const DialogCall&, const DialogCall&) = default;
 };
+using Asked = DialogCall;
+
+// The call a parameter dialog makes: its texts, at the place every parameter dialog opens.
+inline DialogCall askedFor(const ParameterDialog& dialog)
+{
+    return {dialog.prompt, dialog.title, dialog.defaultAnswer, parameter::kLeftTwips, parameter::kTopTwips};
+}
 
 // Answers the input dialogs from a queue; a dialog for which no answer is left fails the test and is
 // cancelled.
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs final : public Dialogs {
 public:
     explicit ScriptedDialogs(LeaveWatch* watch = nullptr) : m_watch(watch) {}
 
@@ -160,7 +170,7 @@ public:
         if (onAsk)
             onAsk(calls.back());
         if (answers.empty()) {
-            ADD_FAILURE() << "no answer left for the dialog \"" << title << "\"";
+            reportFailure("no answer left for the dialog \"" + std::string(title) + '"', __FILE__, __LINE__);
             return {};
         }
         std::string answer = answers.front();
@@ -171,12 +181,12 @@ public:
     {
         if (m_watch)
             m_watch->touch();
-        messages.emplace_back(std::string(title) + ": " + std::string(text));
+        messages.push_back({std::string(text), std::string(title)});
     }
 
     std::deque<std::string> answers;
     std::vector<DialogCall> calls;
-    std::vector<std::string> messages;
+    std::vector<DialogCall> messages;
     // Runs when a dialog opens, before it is answered.
     std::function<void(const DialogCall&)> onAsk;
 
@@ -229,7 +239,8 @@ private:
     std::map<int, std::function<void()>> m_atWait;
 };
 
-class FixedClock : public Clock {
+// A clock that stands still; a calibration on it measures 0 s.
+class FixedClock final : public Clock {
 public:
     explicit FixedClock(double seconds = 36000.25) : m_seconds(seconds) {}
     double secondsSinceMidnight() override { return m_seconds; }

@@ -6,7 +6,7 @@
 // Its directory comes from the environment variable TAMREL_PRINT_SERVER_DIR, else from the compile
 // definition of the same name (tamrel_use_print_server() in tests/print/print_server.cmake).
 
-#include "image_bounds.h"
+#include "image_helpers.h"
 
 #include <QByteArray>
 #include <QDir>

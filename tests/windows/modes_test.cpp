@@ -2,7 +2,6 @@
 // the Start handler that depend on the window (dialogs, again, leaving) and the sweep with its curve.
 
 #include "program_rig.h"
-#include "unit_mapping.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -18,9 +17,6 @@ namespace {
 const QRgb kInk = qRgb(0, 0, 0);
 const QRgb kTrackBlue = qRgb(0, 0, 254);
 
-int px(double x) { return UnitMapping().deviceX(x); }
-int py(double y) { return UnitMapping().deviceY(y); }
-
 // The first electron's row: blue there means the tracks of a run are on the canvas.
 bool showsTracks(const QImage& picture) { return hasColourInRow(picture, py(20), kTrackBlue); }
 
@@ -32,8 +28,10 @@ bool hasInkInRows(const QImage& picture, double fromY, double toY)
     return false;
 }
 
-const std::string kTitleD1 = "Stufen der Beschleunigungs-Spannung ";
-const std::string kTitleD2 = "Beschleunigungs-Spannung Ub";
+const Asked kD1 = askedFor(parameter::kStep);
+const Asked kD2 = askedFor(parameter::kUB);
+const Asked kD3 = askedFor(parameter::kUG);
+const Asked kD4 = askedFor(parameter::kSE);
 
 QPushButton* button(SimWindow* sim, const char* name) { return control<QPushButton>(sim, name); }
 
@@ -83,15 +81,8 @@ private slots:
         rig.dialogs.answers = {"abc", "30.5", "10,5", "11", "2", "1.5", "0"};
         button(sim, "cmdStart")->click();
 
-        std::vector<std::string> titles;
-        for (const Asked& asked : rig.dialogs.calls) {
-            titles.push_back(asked.title);
-            QCOMPARE(asked.defaultAnswer, asked.title == kTitleD2 ? "10.5" : asked.title.ends_with("Ug") ? "2" : ".3");
-        }
-        const std::vector<std::string> expected{kTitleD2, kTitleD2, kTitleD2, "\r\rGegen-Spannung Ug",
-                                                "\r\rGegen-Spannung Ug", "\r\rStoß-Erwartung SE",
-                                                "\r\rStoß-Erwartung SE"};
-        QCOMPARE(titles, expected);
+        // Each time the same dialog, with its own default.
+        QCOMPARE(rig.dialogs.calls, (std::vector<Asked>{kD2, kD2, kD2, kD3, kD3, kD4, kD4}));
         QCOMPARE(sim->controller().run().UB, 10.0);
         QCOMPARE(sim->controller().run().UG, 2.0);
         QCOMPARE(control<QLineEdit>(sim, "txtIA")->text(), QStringLiteral("Auffängerstrom Ia: 27"));
@@ -117,7 +108,7 @@ private slots:
         button(sim, "cmdStart")->click();
 
         QCOMPARE(rig.dialogs.calls.size(), 6U);
-        QCOMPARE(rig.dialogs.calls[3].title, kTitleD2);
+        QCOMPARE(rig.dialogs.calls[3], kD2);
         QVERIFY(tracksAtSecondAsk);
         QVERIFY(readoutHidden);
         QCOMPARE(readout->text(), QStringLiteral("Auffängerstrom Ia: 27"));
@@ -148,7 +139,7 @@ private slots:
         button(sim, "cmdStart")->click();
 
         QCOMPARE(rig.dialogs.calls.size(), 6U);
-        QCOMPARE(rig.dialogs.calls[3].title, kTitleD2);
+        QCOMPARE(rig.dialogs.calls[3], kD2);
         QCOMPARE(tracksWhenAsked, againFirst);
         QCOMPARE(sim->controller().run().UB, 5.0);
         QCOMPARE(sim->controller().phase(), Phase::RunShown);
@@ -188,7 +179,7 @@ private slots:
         rig.dialogs.answers = {step.toStdString(), "2", "0"};
         button(sim, "cmdStart")->click();
 
-        QCOMPARE(rig.dialogs.calls[0].title, kTitleD1);
+        QCOMPARE(rig.dialogs.calls[0], kD1);
         watch.stop();
         QCOMPARE(static_cast<int>(runVoltages.size()), runs);
         QCOMPARE(*runVoltages.begin(), 1.0);
@@ -202,7 +193,7 @@ private slots:
         QCOMPARE(sim->controller().phase(), Phase::CurveShown);
         QVERIFY(!button(sim, "cmdStart")->isVisibleTo(sim));
         QVERIFY(!button(sim, "cmdzuruck")->isVisibleTo(sim));
-        QCOMPARE(sim->speedValue(), 10);
+        QCOMPARE(sim->controls().speedValue(), 10);
         QVERIFY(readout->isVisibleTo(sim));
         QVERIFY(readout->text().isEmpty());
 
@@ -237,7 +228,7 @@ private slots:
 
         QVERIFY(clicked);
         QCOMPARE(rig.dialogs.calls.size(), 6U);
-        QCOMPARE(rig.dialogs.calls[3].title, kTitleD1);
+        QCOMPARE(rig.dialogs.calls[3], kD1);
         const CurrentArray& iar = sim->controller().currents();
         for (int k : {5, 9, 13})
             QCOMPARE(iar[k], 0);
@@ -257,7 +248,7 @@ private slots:
         int runAtLeave = 0;
         rig.dialogs.answers = {"1", "2", "0.3"};
         rig.dialogs.onAsk = [&](const Asked& asked) {
-            if (asked.title != "\r\rStoß-Erwartung SE")
+            if (asked != kD4)
                 return;
             afterPumps(5000, [&] {
                 runAtLeave = static_cast<int>(sim->controller().run().UB);

@@ -178,8 +178,8 @@ private slots:
         rig.dialogs.answers = {"10.5", "2", "0"};
         control<QPushButton>(sim, "cmdStart")->click();
 
-        QCOMPARE(rig.dialogs.calls.size(), 3U);
-        QCOMPARE(rig.dialogs.calls[0].title, "Beschleunigungs-Spannung Ub");
+        QCOMPARE(rig.dialogs.calls,
+                 (std::vector<Asked>{askedFor(parameter::kUB), askedFor(parameter::kUG), askedFor(parameter::kSE)}));
         auto* readout = control<QLineEdit>(sim, "txtIA");
         QCOMPARE(readout->text(), QStringLiteral("Auffängerstrom Ia: 27"));
         QVERIFY(readout->isVisibleTo(sim));
@@ -216,7 +216,7 @@ private slots:
             rig.dialogs.answers = {"10.5", "2", "0"};
             // Counting starts with the pump before the run (the first after the last dialog).
             rig.dialogs.onAsk = [&](const Asked& asked) {
-                if (asked.title == "\r\rStoß-Erwartung SE")
+                if (asked == askedFor(parameter::kSE))
                     afterPumps(pumps, leave);
             };
         } else {

@@ -1,6 +1,12 @@
 #pragma once
 // A whole program on the offscreen platform with scripted services: dialogs answered from a queue, a
-// calibration that counts its calls, a printer that records what it was given.
+// calibration that counts its calls, a printer that records what it was given. Its options put the
+// program's own parts back in their place: its Qt dialogs (answered by a ModalAnswerer), and the real
+// printing with its notice.
+
+#include "fake_services.h"
+#include "image_helpers.h"
+#include "qtest_reporting.h"
 
 #include "backdrop_window.h"
 #include "menu_window.h"
@@ -14,76 +20,46 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <deque>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
 namespace tamrel::testing {
 
-struct Asked {
-    std::string prompt;
-    std::string title;
-    std::string defaultAnswer;
-};
-
-class ScriptedDialogs final : public Dialogs {
-public:
-    std::string inputBox(std::string_view prompt, std::string_view title, std::string_view defaultAnswer, int,
-                         int) override
-    {
-        calls.push_back({std::string(prompt), std::string(title), std::string(defaultAnswer)});
-        if (onAsk)
-            onAsk(calls.back());
-        if (answers.empty()) {
-            QTest::qFail(qPrintable(QStringLiteral("no answer left for \"%1\"").arg(QString::fromStdString(
-                             std::string(title)))),
-                         __FILE__, __LINE__);
-            return {};
-        }
-        std::string answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void messageBox(std::string_view text, std::string_view title) override
-    {
-        messages.push_back({std::string(text), std::string(title), {}});
-    }
-
-    std::deque<std::string> answers;
-    std::vector<Asked> calls;
-    std::vector<Asked> messages; // text in prompt
-    std::function<void(const Asked&)> onAsk;
-};
-
-class FixedClock final : public Clock {
-public:
-    double secondsSinceMidnight() override { return 36000.25; }
-    double monotonicSeconds() override { return 100.0; }
+struct RigOptions {
+    // The program's own Qt dialogs instead of the scripted ones.
+    bool ownDialogs = false;
+    // The default printer instead of the recording printer.
+    bool realPrinter = false;
 };
 
 struct ProgramRig {
+    explicit ProgramRig(RigOptions options = {})
+        : program(ProgramServices{
+              clock, random, options.ownDialogs ? nullptr : &dialogs,
+              [this] {
+                  ++calibrations;
+                  return measuredDTT;
+              },
+              options.realPrinter ? PrintFunction(printWindow) : PrintFunction([this](QWidget& window) {
+                  printed.push_back(&window);
+                  return printResult;
+              })})
+    {
+    }
+
     FixedClock clock;
     SeededRandom random;
     ScriptedDialogs dialogs;
     int calibrations = 0;
     // So large that a paced step waits no more than one pass: floor(50 / DTT) = 0.
     double measuredDTT = 1000.0;
+    // The recording printer's answer, and what it was given.
     PrintResult printResult = PrintResult::Printed;
     std::vector<QWidget*> printed;
-    std::vector<PrintResult> printProblems;
 
-    Program program{ProgramServices{
-        clock, random, &dialogs,
-        [this] {
-            ++calibrations;
-            return measuredDTT;
-        },
-        [this](QWidget& window) {
-            printed.push_back(&window);
-            return printResult;
-        },
-        [this](QWidget*, PrintResult result) { printProblems.push_back(result); }}};
+    Program program;
     QSignalSpy finished{&program, &Program::finished};
     QSignalSpy menuLoads{&program.menu(), &MenuWindow::loaded};
 
@@ -99,13 +75,23 @@ struct ProgramRig {
     }
 };
 
+// A stand-in for a control that is not there: the failure is reported, and the test goes on with a
+// widget of the type it asked for, which belongs to no window, instead of crashing the binary.
+template <typename T>
+T* missingControl(const char* name, const std::source_location& where)
+{
+    reportFailure(std::string("no control ") + name, where.file_name(), static_cast<int>(where.line()));
+    static T* const standIn = new T;
+    return standIn;
+}
+
+// The named control of the window, of type T; a missing one fails the test (see missingControl).
 template <typename T = QWidget>
-T* control(QWidget* window, const char* name)
+T* control(const QWidget* window, const char* name,
+           std::source_location where = std::source_location::current())
 {
     T* found = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!found)
-        qWarning("no control %s", name);
-    return found;
+    return found ? found : missingControl<T>(name, where);
 }
 
 inline void processDeferredDeletes()
@@ -126,14 +112,6 @@ inline void afterPumps(int pumps, std::function<void()> action)
                 afterPumps(pumps - 1, std::move(action));
         },
         Qt::QueuedConnection);
-}
-
-inline bool hasColourInRow(const QImage& picture, int row, QRgb colour)
-{
-    for (int x = 0; x < picture.width(); ++x)
-        if (picture.pixel(x, row) == colour)
-            return true;
-    return false;
 }
 
 } // namespace tamrel::testing

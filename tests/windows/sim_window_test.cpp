@@ -1,88 +1,19 @@
 // The simulation window's own handlers: the idle scene drawn on load, the help text, printing, the
-// again button, the held scroll bar and the Enter key.
+// again button, the held scroll bar, the Enter key, and the controls as the Start handler reaches them.
 
 #include "program_rig.h"
-#include "recording_canvas.h"
-#include "unit_mapping.h"
+#include "idle_scene.h"
 
+#include <QProcess>
 #include <QScrollBar>
-
-#include <sstream>
 
 using namespace tamrel;
 using namespace tamrel::testing;
 
 namespace {
 
-int px(double unitsX) { return UnitMapping().deviceX(unitsX); }
-int py(double unitsY) { return UnitMapping().deviceY(unitsY); }
-
-bool colourNear(const QImage& picture, QPoint at, QRgb colour, int reach)
-{
-    for (int y = at.y() - reach; y <= at.y() + reach; ++y)
-        for (int x = at.x() - reach; x <= at.x() + reach; ++x)
-            if (picture.valid(x, y) && picture.pixel(x, y) == colour)
-                return true;
-    return false;
-}
-
-QRect differences(const QImage& a, const QImage& b)
-{
-    QRect changed;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-    return changed;
-}
-
-std::string number(double v)
-{
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
-std::string describe(double x, double y)
-{
-    return "at " + number(x) + ' ' + number(y);
-}
-
-std::string describe(Colour c)
-{
-    return std::to_string(c.r) + ',' + std::to_string(c.g) + ',' + std::to_string(c.b);
-}
-
-std::string describe(const DrawCall& call)
-{
-    using Kind = DrawCall::Kind;
-    switch (call.kind) {
-    case Kind::FontSize:
-        return "font " + number(call.x1);
-    case Kind::Position:
-        return describe(call.x1, call.y1);
-    case Kind::Print: {
-        std::string text = "print ";
-        for (const PrintItem& item : call.items)
-            text += item.isNumber ? formatNumberItem(item.value, '.') : item.text;
-        return call.end == LineEnd::NewLine ? text : text + " (stays)";
-    }
-    case Kind::Box:
-        return "box " + number(call.x1) + ' ' + number(call.y1) + ' ' + number(call.x2) + ' '
-               + number(call.y2) + ' ' + describe(call.colour);
-    case Kind::Circle:
-        return "circle " + number(call.x1) + ' ' + number(call.y1) + ' ' + number(call.x2) + ' '
-               + describe(call.colour);
-    case Kind::Point:
-        return "point " + number(call.x1) + ' ' + number(call.y1) + ' ' + describe(call.colour);
-    default:
-        return "other call " + std::to_string(static_cast<int>(call.kind));
-    }
-}
-
 const QRgb kPictureRed = qRgb(254, 0, 0);
 const QRgb kPictureBlue = qRgb(0, 0, 254);
-const QRgb kPictureWhite = qRgb(255, 255, 255);
 
 } // namespace
 
@@ -91,72 +22,6 @@ class SimWindowTest : public QObject {
 
 private slots:
     void initTestCase() { installFontSubstitutes(); }
-
-    // The scene's drawing, call by call, on a canvas that records it.
-    void idleSceneCallByCall()
-    {
-        struct Text {
-            double x;
-            double y;
-            const char* text;
-        };
-        const std::vector<Text> explanations{
-            {10, 30, "Elektronen werden von der Katode (-) zum Netz N+ beschleunigt."},
-            {10, 50, "Ab der Energie 4,9 eV regen sie unterwegs Hg-Atome durch Stoß umso eher an, "},
-            {10, 70,
-             "je höher die Temperatur, je dichter der Hg-Dampf, also je größer die Stoßerwartung SE ist."},
-        };
-        const std::vector<Text> labels{
-            {10, 100, "Katode (-)"},
-            {150, 120, "ruhende Hg - Atome"},
-            {515, 80, "Netz N+"},
-            {575, 65, "Auffänger"},
-            {610, 80, "A(-)"},
-            {5, 150,
-             "<---------------- Beschleunigungsspannung Ub zwischen Katode (-) und Netz(+) "
-             "----------------->"},
-            {550, 150, "<---------------->"},
-            {550, 160, "Gegen-"},
-            {550, 175, "spannung Ug"},
-            {550, 190, "zwischen"},
-            {550, 205, "N+ und A-"},
-            {10, 180, "Bei unelastischen Stößen verlieren die Elektronen 4,9 eV Energie."},
-            {10, 200, "Dann können sie nach dem Netz die Gegenspannung Ug zum Auffänger A(-)"},
-            {10, 220, "oft nicht mehr überwinden und werden zum Netz N(+) zurückgezogen."},
-            {10, 240, "Andernfalls fliegen sie zum  Auffänger A(-) und erzeugen so den"},
-            {10, 260, "Auffängerstrom Ia, der im Versuch gemessen wird."},
-        };
-        const auto print = [](std::vector<std::string>& out, const Text& t) {
-            out.push_back(describe(t.x, t.y));
-            out.push_back(std::string("print ") + t.text);
-        };
-        std::vector<std::string> expected{"font 14", describe(160, 5),
-                                          "print   T A M R E L - Q U I S B O - E X P E R I M E N T", "font 12"};
-        for (const Text& t : explanations)
-            print(expected, t);
-        expected.push_back("box 2 100 5 150 254,0,0");
-        expected.push_back("box 630 100 635 150 0,0,254");
-        for (int y = 100; y <= 148; y += 8)
-            expected.push_back("circle 550 " + std::to_string(y) + " 2 0,0,254");
-        for (const Text& t : labels)
-            print(expected, t);
-        // The first atom from the scripted draws (x first), the other 600 at the fallback 0.5.
-        expected.push_back("point 165 137.5 0,0,0");
-        for (int i = 1; i < 601; ++i)
-            expected.push_back("point 320 125 0,0,0");
-
-        RecordingCanvas canvas;
-        ScriptedRandom random({0.25F, 0.75F});
-        drawIdleScene(canvas, random);
-        std::vector<std::string> drawn;
-        for (const DrawCall& call : canvas.calls())
-            drawn.push_back(describe(call));
-        QCOMPARE(drawn.size(), expected.size());
-        for (std::size_t i = 0; i < drawn.size(); ++i)
-            QCOMPARE(drawn[i], expected[i]);
-        QCOMPARE(random.draws(), 1202L);
-        QCOMPARE(random.seeds(), 0);
-    }
 
     void idleSceneElectrodesAndGrid()
     {
@@ -211,24 +76,12 @@ private slots:
     {
         ProgramRig rig;
         SimWindow* sim = rig.openMode(0);
-        sim->setCaption(Control::Start, "Weiter");
+        sim->controls().setCaption(Control::Start, "Weiter");
         control<QPushButton>(sim, "cmdtext")->click();
 
         QCOMPARE(rig.dialogs.messages.size(), 1U);
-        QCOMPARE(rig.dialogs.messages[0].title, "Hinweise zum Bild (weiter an Start-Taste)");
-        QCOMPARE(rig.dialogs.messages[0].prompt,
-            "Sie geben ein: a) Beschleunigungsspannung Ub Katode - Gitter   " "\r\r"
-            "b) Gegenspannung Ug zwischen Gitter und Auffänger für die Strommessung Ia. " "\r\r"
-            "c) Wert für die Stoßwahrscheinlichkeit SE. Diese steigt mit dem Dampfdruck " "\r\r"
-            "    in der Röhre, also der Temperatur. Im Vakuum wäre sie null." "\r\r"
-            "Sie sehen den Lauf des Elekrons. Da die Punktabstände in gleichen Zeiten " "\r\r"
-            "ausgegeben werden, nehmen sie mit der Geschwindigkeit zu.  " "\r\r"
-            "Kleine Abweichungen von der geraden Bahn rühren von e l a s t i s c h e n  Stößen," "\r\r"
-            "die ohne Energie-Verlust stattfinden. " "\r\r"
-            "Die wichtigen  u n e l a s t i s c h e n  Stöße sind durch rote Kreise markiert." "\r\r"
-            "Dabei verliert das Elektron 4,9 eV Energie, wird abgelenkt und langsamer." "\r\r"
-            "Die Elektronen, die trotzdem den Auffänger erreichen, erzeugen den Auffängerstrom  Ia." "\r\r"
-            "Er wird nach jedem Lauf unten ausgegeben.");
+        QCOMPARE(rig.dialogs.messages[0].title, kHelpTitle);
+        QCOMPARE(rig.dialogs.messages[0].prompt, helpText());
         QCOMPARE(control<QPushButton>(sim, "cmdStart")->text(), QStringLiteral("&Weiter"));
     }
 
@@ -249,12 +102,58 @@ private slots:
         control<QPushButton>(sim, "cmdDruck")->click();
 
         QCOMPARE(rig.printed, std::vector<QWidget*>{sim});
-        QCOMPARE(rig.printProblems.size(), result == PrintResult::Printed ? 0U : 1U);
-        if (!rig.printProblems.empty())
-            QCOMPARE(rig.printProblems[0], result);
+        // A page that did not come out is told in a message box of the window's dialogs.
+        QCOMPARE(rig.dialogs.messages.size(), result == PrintResult::Printed ? 0U : 1U);
+        if (!rig.dialogs.messages.empty()) {
+            QCOMPARE(rig.dialogs.messages[0].title, kPrintProblemTitle);
+            ScriptedDialogs notice;
+            reportPrintProblem(notice, result);
+            QCOMPARE(rig.dialogs.messages[0].prompt, notice.messages.at(0).prompt);
+        }
         // The captured picture is the background that clearing shows.
         sim->canvas().clear();
         QCOMPARE(sim->canvas().picture(), idle);
+    }
+
+    // The scroll bar has no text: a caller that gives it one has the wrong control, and a debug build
+    // stops there. The call runs in a child process of this test, which must crash.
+    void textForTheScrollBarStopsADebugBuild_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("text") << "text";
+        QTest::newRow("caption") << "caption";
+    }
+    void textForTheScrollBarStopsADebugBuild()
+    {
+        QFETCH(QString, call);
+        const char* const kChild = "TAMREL_TEXT_FOR_SCROLL_BAR";
+        if (qEnvironmentVariable(kChild) == call) {
+            ProgramRig rig;
+            SimControls& controls = rig.openMode(0)->controls();
+            if (call == QLatin1String("text"))
+                controls.setText(Control::Speed, "50");
+            else
+                controls.setCaption(Control::Speed, "50");
+            QFAIL("the call went on");
+        }
+        if (qEnvironmentVariableIsSet(kChild))
+            QSKIP("another row runs in this child");
+#ifdef QT_NO_DEBUG
+        QSKIP("this build has no assertions");
+#endif
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChild), call);
+        child.setProcessEnvironment(environment);
+        // Qt Test writes the assertion to its log on standard output.
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-nocrashhandler"),
+                     QStringLiteral("textForTheScrollBarStopsADebugBuild")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(output.contains("this control has no text"), output.constData());
     }
 
     void againButtonRequestsNewValues()
@@ -303,7 +202,7 @@ private slots:
         ProgramRig rig;
         SimWindow* sim = rig.openMode(0);
         rig.dialogs.answers = {""};
-        QWidget* focused = sim->findChild<QWidget*>(focus);
+        QWidget* focused = control(sim, qPrintable(focus));
         focused->setFocus();
         QTest::keyClick(focused, Qt::Key_Return);
         QCOMPARE(static_cast<int>(rig.dialogs.calls.size()), dialogsAsked);

@@ -1,0 +1,69 @@
+#include "measured_values.h"
+
+#include <charconv>
+
+namespace tamrel {
+
+namespace {
+
+// Shortest general form with at most 15 significant digits, as the canvas prints numbers, so a step
+// of 1.1 gives 4.3, not 4.300000000000001. Unlike the canvas, a leading zero stays ("0,3"): that is
+// what a spreadsheet reads.
+std::string cell(double value, std::string_view decimalSeparator)
+{
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::string out;
+    for (const char* c = buffer; c != end; ++c) {
+        if (*c == '.')
+            out += decimalSeparator;
+        else
+            out += *c;
+    }
+    return out;
+}
+
+constexpr double kFirstVolts = 1.0;
+constexpr double kLastVolts = 30.0;
+
+} // namespace
+
+std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator)
+{
+    std::string table = "Ub in V\tIa\n";
+    if (!(STUF > 0.0))
+        return table;
+    // The same additions as the sweep makes, so every Ub and entry is exactly the one it used.
+    for (double UB = kFirstVolts; UB <= kLastVolts; UB += STUF) {
+        const auto k = currentIndex(UB + STUF);
+        const int IA = k ? currents[*k] : 0;
+        table += cell(UB, decimalSeparator) + '\t' + std::to_string(IA) + '\n';
+    }
+    return table;
+}
+
+std::string runTable(const RunRecord& run, std::string_view decimalSeparator)
+{
+    return "Ub in V\tUg in V\tSE\tIa\n" + cell(run.UB, decimalSeparator) + '\t' + cell(run.UG, decimalSeparator) +
+           '\t' + cell(run.SE, decimalSeparator) + '\t' + std::to_string(run.IA) + '\n';
+}
+
+std::optional<std::string> measuredValues(const StartController& controller, std::string_view decimalSeparator)
+{
+    if (controller.busy())
+        return std::nullopt;
+    switch (controller.phase()) {
+    case Phase::CurveShown:
+        return sweepTable(controller.currents(), controller.step(), decimalSeparator);
+    case Phase::RunShown:
+        return runTable(controller.run(), decimalSeparator);
+    case Phase::Fresh:
+    case Phase::Preparing:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace tamrel

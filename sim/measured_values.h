@@ -1,0 +1,28 @@
+#pragma once
+// The numbers behind the picture on show, as a table a spreadsheet pastes into columns: tab between
+// the values, one line per row, a header line first, numbers with the user's decimal separator.
+
+#include "electron_model.h"
+#include "start_controller.h"
+#include "voltage_sweep.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamrel {
+
+// A sweep with step STUF: one row per run, "Ub in V" and "Ia". The runs were made at Ub = 1, 1 + STUF,
+// 1 + 2 STUF, ... up to 30; each count was stored when Ub was raised past the run, so it stands at
+// the entry of the next Ub.
+std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator);
+
+// One mode-a run: Ub, Ug, SE and the count Ia.
+std::string runTable(const RunRecord& run, std::string_view decimalSeparator);
+
+// The table for what the handler shows now: the sweep after its curve, the run after its count.
+// Nothing at any other moment, in particular while a click is being handled, when the run record
+// and the current array are only partly written.
+std::optional<std::string> measuredValues(const StartController& controller, std::string_view decimalSeparator);
+
+} // namespace tamrel

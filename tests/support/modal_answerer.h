@@ -1,0 +1,94 @@
+#pragma once
+// Answers the program's own Qt dialogs from a timer, as a user would, and records what it saw.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <deque>
+#include <vector>
+
+namespace tamrel::testing {
+
+struct SeenModal {
+    QString objectName;
+    QString title;
+    QString text;
+    int buttons = 0;
+    QRect frame;
+    QRect available;
+};
+
+// Watches for modal windows while it lives: records each one, answers input dialogs from `answers`
+// (cancels when none is left) and presses OK on message boxes. Anything else, or a box still open
+// after a few seconds, is closed so that a test cannot hang.
+class ModalAnswerer final : public QObject {
+public:
+    std::deque<QString> answers;
+    std::vector<SeenModal> seen;
+
+    ModalAnswerer()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            m_other = nullptr;
+            return;
+        }
+        // Boxes and input dialogs close as soon as they are answered, so each poll that finds one
+        // finds a new one (they may come one after another at the same address).
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            record(modal);
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            record(modal);
+            if (answers.empty()) {
+                input->reject();
+                return;
+            }
+            input->setTextValue(answers.front());
+            answers.pop_front();
+            input->accept();
+        } else if (modal != m_other) {
+            m_other = modal;
+            m_openedAt.start();
+            record(modal);
+        } else if (m_openedAt.hasExpired(5000)) {
+            modal->close();
+        }
+    }
+
+    void record(QWidget* modal)
+    {
+        SeenModal s{modal->objectName(), modal->windowTitle(), {}, 0, modal->frameGeometry(), {}};
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            s.text = box->text();
+            s.buttons = static_cast<int>(box->buttons().size());
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            s.text = input->labelText();
+        }
+        if (QScreen* screen = modal->screen())
+            s.available = screen->availableGeometry();
+        seen.push_back(s);
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_openedAt;
+    QWidget* m_other = nullptr;
+};
+
+} // namespace tamrel::testing
