@@ -235,9 +235,10 @@ StartController::Next StartController::sweepStep()
     m_run.UB += m_STUF;
     if (const auto k = currentIndex(m_run.UB))
         m_IAR[*k] = m_run.IA;
-    // The blank background drops a picture the print button may have captured.
-    m_s.canvas.clear();
+    // The blank background first: it drops a picture the print button may have captured, so the
+    // clear shows plain white and the next run is not drawn over the old picture.
     m_s.canvas.useBlankBackground();
+    m_s.canvas.clear();
     m_s.controls.setText(Control::Readout, "Letzter Auffängerstrom: " + std::to_string(m_run.IA));
     restartRunAt(m_run, m_run.UB);
     return m_run.UB > kLastSweepVolts ? Next::AfterRun : Next::RunStart;

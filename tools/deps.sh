@@ -14,11 +14,15 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and running the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2)
+# What building and running the program needs (Qt's German texts are read at run time; the backdrop
+# talks to the X server through libxcb, found by pkg-config).
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2
+    qt6-translations-l10n libxcb1-dev pkg-config)
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
-# clang for the fuzzer, and what the package test uses to build, check and start the Debian package.
+# clang for the fuzzer, what the package test uses to build, check and start the Debian package, and
+# the private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and
+# Qt's Wayland plugin.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
-    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool)
+    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland)
 # What tools/bench.sh needs on top of the build: Google Benchmark and a virtual X server for start-up.
 BENCH_PACKAGES=(libbenchmark-dev xvfb)

@@ -1,13 +1,21 @@
 #include "backdrop_window.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace tamrel {
 
@@ -41,14 +49,40 @@ private:
     QImage m_column;
 };
 
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Qt has no flag for leaving a window out of the task bar that keeps it an ordinary window: a tool
+// window would be stacked with the program's own windows as one of their dialogs, above them. So the
+// window asks for it itself, before it is first mapped (Qt keeps states it did not set).
+void skipTaskBar(QWidget& window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const std::array states{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                            internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_flush(connection);
+}
+
 } // namespace
 
 BackdropWindow::BackdropWindow(QWidget* parent)
-    // Kept below all other windows, so neither a click nor the window manager's raise brings it over
-    // the menu, the simulation window or a dialog. As a tool window it stays out of the task bar; as
-    // input-transparent it never takes the focus.
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
-                          | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    // An ordinary window in the ordinary layer, so that at each menu load it can cover other programs'
+    // windows, and switching to another program still brings that one to the front. It never takes
+    // the focus; a click on it is taken (it must not fall through to a window behind it) and ignored.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , m_image(new GradientImage(this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -70,9 +104,29 @@ void BackdropWindow::load()
 {
     if (!m_loaded) {
         setGeometry(screen()->geometry());
+        skipTaskBar(*this);
         m_loaded = true;
     }
     show();
+    // Over every other program's window; the window being loaded is shown above it next.
+    raise();
+}
+
+void BackdropWindow::mousePressEvent(QMouseEvent* event)
+{
+    // The window manager raises a window that is clicked: the program's own windows, the dialog last,
+    // go back above it.
+    event->accept();
+    keepOwnWindowsAbove();
+}
+
+void BackdropWindow::keepOwnWindowsAbove()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && window != QApplication::activeModalWidget())
+            window->raise();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->raise();
 }
 
 QImage BackdropWindow::gradientPicture()

@@ -1,7 +1,8 @@
 #pragma once
 // Form1: the full-screen backdrop behind the menu and the simulation window, a vertical gradient from
-// deep blue to white. It takes no input and stays below every other window; it is also the parent of
-// the other two windows, which therefore end with it.
+// deep blue to white. At each menu load it covers the whole screen above other programs' windows and
+// below the program's own; it takes no input. It is also the parent of the other two windows, which
+// therefore end with it.
 
 #include <QImage>
 #include <QWidget>
@@ -23,8 +24,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void keepOwnWindowsAbove();
+
     QLabel* m_image;
     bool m_loaded = false;
 };

@@ -9,10 +9,28 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstring>
 
 namespace tamrel {
 
 namespace {
+
+// The program places its windows itself (the menu and the simulation window centred, the dialogs at
+// their positions), which a Wayland compositor does not allow a client. Where the session also offers
+// an X display (XWayland), Qt's X11 plugin is used, with Wayland as the fallback; a platform the user
+// chose, in QT_QPA_PLATFORM or by -platform, stands.
+void preferX11WhereOffered(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return;
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
 
 std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
 {
@@ -20,6 +38,14 @@ std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services
 }
 
 } // namespace
+
+void installQtGermanTexts()
+{
+    static QTranslator translator;
+    if (translator.isEmpty()
+        && translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
 
 Program::Program(ProgramServices services, QObject* parent)
     : QObject(parent)
@@ -85,7 +111,9 @@ void Program::end()
 
 int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
 {
+    preferX11WhereOffered(argc, argv);
     QApplication app(argc, argv);
+    installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Built in, so the windows have their icon also where the program is not installed.

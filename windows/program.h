@@ -66,6 +66,10 @@ private:
     QPointer<SimWindow> m_sim;
 };
 
+// Whatever Qt shows by itself (standard buttons, the edit menus of text boxes) in German like the rest
+// of the program, whatever the user's language. Once, after the application object is made.
+void installQtGermanTexts();
+
 // The program's start-up and event loop, from the Qt application to the end of the program. beforeStart
 // sees the program just before its first menu load (the start-up benchmark watches the menu from there).
 int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart = {});

@@ -3,13 +3,13 @@
 #include "idle_scene.h"
 #include "picture_export.h"
 #include "qt_canvas.h"
+#include "speed_scroll_bar.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextEdit>
@@ -123,7 +123,7 @@ QWidget* makeButton(QPushButton* button)
 
 QWidget* makeScrollBar(QWidget* parent)
 {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    auto* bar = new SpeedScrollBar(parent);
     bar->setRange(kSpeedMinimum, kSpeedMaximum);
     bar->setValue(kSpeedStart);
     bar->setSingleStep(1);
@@ -212,9 +212,8 @@ T* made(const std::map<std::string_view, QWidget*>& controls, std::string_view n
 class SimWindowControls final : public SimControls {
 public:
     SimWindowControls(QPushButton& start, QPushButton& again, QLineEdit& readout, QTextEdit& modeText,
-                      QScrollBar& speed, const bool& speedHeld)
-        : m_start(start), m_again(again), m_readout(readout), m_modeText(modeText), m_speed(speed),
-          m_speedHeld(speedHeld)
+                      SpeedScrollBar& speed)
+        : m_start(start), m_again(again), m_readout(readout), m_modeText(modeText), m_speed(speed)
     {
     }
 
@@ -247,7 +246,7 @@ public:
     void setEnabled(Control control, bool enabled) override { widget(control).setEnabled(enabled); }
     int speedValue() const override { return m_speed.value(); }
     void setSpeedValue(int value) override { m_speed.setValue(value); }
-    bool speedHeld() const override { return m_speedHeld; }
+    bool speedHeld() const override { return m_speed.held(); }
 
 private:
     QWidget& widget(Control control) const
@@ -271,8 +270,7 @@ private:
     QPushButton& m_again;
     QLineEdit& m_readout;
     QTextEdit& m_modeText;
-    QScrollBar& m_speed;
-    const bool& m_speedHeld;
+    SpeedScrollBar& m_speed;
 };
 
 SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* parent)
@@ -300,6 +298,11 @@ SimControls& SimWindow::controls() const
     return *m_controls;
 }
 
+bool SimWindow::speedHeld() const
+{
+    return m_hsbSpeed->held();
+}
+
 void SimWindow::buildControls()
 {
     // Made first, so every control lies above it.
@@ -320,13 +323,11 @@ void SimWindow::buildControls()
 
     m_cmdStart = made<QPushButton>(controls, "cmdStart");
     m_cmdStart->setDefault(true);
-    m_hsbSpeed = made<QScrollBar>(controls, "hsbSpeed");
-    m_hsbSpeed->installEventFilter(this);
+    m_hsbSpeed = made<SpeedScrollBar>(controls, "hsbSpeed");
     auto* cmdzuruck = made<QPushButton>(controls, "cmdzuruck");
     m_controls = std::make_unique<SimWindowControls>(*m_cmdStart, *cmdzuruck,
                                                      *made<QLineEdit>(controls, "txtIA"),
-                                                     *made<QTextEdit>(controls, "txtFR"), *m_hsbSpeed,
-                                                     m_speedHeld);
+                                                     *made<QTextEdit>(controls, "txtFR"), *m_hsbSpeed);
 
     connect(m_cmdStart, &QPushButton::clicked, this, &SimWindow::startClicked);
     connect(made<QPushButton>(controls, "cmdtext"), &QPushButton::clicked, this, &SimWindow::showHelp);
@@ -426,15 +427,5 @@ void SimWindow::keyPressEvent(QKeyEvent* event)
         target->click();
 }
 
-bool SimWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_hsbSpeed) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            m_speedHeld = true;
-        else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide)
-            m_speedHeld = false;
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 } // namespace tamrel

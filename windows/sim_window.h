@@ -15,12 +15,12 @@
 #include <memory>
 
 class QPushButton;
-class QScrollBar;
 
 namespace tamrel {
 
 class QtCanvas;
 class SimWindowControls;
+class SpeedScrollBar;
 
 class SimWindow final : public QWidget {
     Q_OBJECT
@@ -43,7 +43,7 @@ public:
     // The controls as the Start handler reaches them.
     SimControls& controls() const;
     // True while the mouse button is held on the speed scroll bar (the "Kurz-Halt").
-    bool speedHeld() const { return m_speedHeld; }
+    bool speedHeld() const;
 
 signals:
     // The window has been left and the menu is to be loaded again.
@@ -52,7 +52,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -70,14 +69,13 @@ private:
     QtCanvas* m_canvas = nullptr;
     QtEventPump m_pump;
     QPushButton* m_cmdStart = nullptr;
-    QScrollBar* m_hsbSpeed = nullptr;
+    SpeedScrollBar* m_hsbSpeed = nullptr;
     std::unique_ptr<SimWindowControls> m_controls;
     std::unique_ptr<StartController> m_controller;
 
     bool m_leaving = false;
     // Set when the window is left while the Start handler runs: it is deleted once the handler returns.
     bool m_discardWhenIdle = false;
-    bool m_speedHeld = false;
 };
 
 } // namespace tamrel

@@ -57,7 +57,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 # libqt6widgets6 is only there when dpkg-shlibdeps has read the program; libc6 alone would not show that.
-for dep in fonts-liberation2 libqt6widgets6 libc6; do
+for dep in fonts-liberation2 qt6-translations-l10n libqt6widgets6 libc6; do
     [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] || fail "Depends lacks $dep"
 done
 

@@ -10,7 +10,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -178,11 +177,11 @@ private slots:
         QString objectName, title, text;
         qsizetype buttons = 0;
         whenModalOpens([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("tamrelMessageText"));
             objectName = modal->objectName();
             title = modal->windowTitle();
-            text = box ? box->text() : QString();
-            buttons = box ? box->buttons().size() : 0;
+            text = label ? label->text() : QString();
+            buttons = modal->findChildren<QAbstractButton*>().size();
             if (QPushButton* ok = buttonWithText(modal, "OK"))
                 QTest::mouseClick(ok, Qt::LeftButton);
             else

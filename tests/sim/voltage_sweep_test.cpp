@@ -263,6 +263,38 @@ TEST_F(Sweep, WithoutCollisionsTheCurveIsAFlatStep)
     }
 }
 
+// What each clear of the canvas shows, replaying the calls: the picture the print button captured
+// until a blank background replaces it, plain white after that.
+std::vector<bool> clearsShowingTheCapture(const RecordingCanvas& canvas)
+{
+    std::vector<bool> out;
+    bool captured = false;
+    for (const auto& c : canvas.calls()) {
+        if (c.kind == Kind::Capture)
+            captured = true;
+        else if (c.kind == Kind::Blank)
+            captured = false;
+        else if (c.kind == Kind::Clear)
+            out.push_back(captured);
+    }
+    return out;
+}
+
+TEST_F(Sweep, APrintedPictureIsGoneFromTheSecondRunOn)
+{
+    // A print before the sweep: the first run is drawn over the captured picture, as after any print;
+    // each sweep step then starts the next run on white.
+    canvas.captureBackground();
+    dialogs.answers = {"4", "0", "0"};
+    click();
+
+    const auto shown = clearsShowingTheCapture(canvas);
+    ASSERT_GE(shown.size(), 8U);
+    EXPECT_TRUE(shown.front());
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        EXPECT_FALSE(shown[i]) << "clear " << i;
+}
+
 TEST_F(Sweep, AgainDuringTheCurveStartsASweepThatKeepsOldEntries)
 {
     // Sweep 1 at UG 0 counts 27 everywhere; sweep 2 at UG 10 counts 0 below about 10 V.

@@ -3,8 +3,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -26,6 +29,8 @@ struct SeenModal {
 // Watches for modal windows while it lives: records each one, answers input dialogs from `answers`
 // (cancels when none is left) and presses OK on message boxes. Anything else, or a box still open
 // after a few seconds, is closed so that a test cannot hang.
+// The program's own message box is a dialog with one text and one OK button (QMessageBox wraps long
+// lines, so it is not used); Qt's boxes are recognised as well.
 class ModalAnswerer final : public QObject {
 public:
     std::deque<QString> answers;
@@ -54,6 +59,12 @@ private:
                 ok->click();
             else
                 box->reject();
+        } else if (QDialogButtonBox* buttons = programMessageButtons(modal)) {
+            record(modal);
+            if (QAbstractButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->click();
+            else
+                modal->close();
         } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
             record(modal);
             if (answers.empty()) {
@@ -72,6 +83,13 @@ private:
         }
     }
 
+    static QDialogButtonBox* programMessageButtons(QWidget* modal)
+    {
+        if (modal->objectName() != QStringLiteral("tamrelMessageBox"))
+            return nullptr;
+        return modal->findChild<QDialogButtonBox*>();
+    }
+
     void record(QWidget* modal)
     {
         SeenModal s{modal->objectName(), modal->windowTitle(), {}, 0, modal->frameGeometry(), {}};
@@ -80,6 +98,10 @@ private:
             s.buttons = static_cast<int>(box->buttons().size());
         } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
             s.text = input->labelText();
+        } else if (QDialogButtonBox* buttons = programMessageButtons(modal)) {
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("tamrelMessageText")))
+                s.text = label->text();
+            s.buttons = static_cast<int>(buttons->buttons().size());
         }
         if (QScreen* screen = modal->screen())
             s.available = screen->availableGeometry();

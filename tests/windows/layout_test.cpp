@@ -261,8 +261,10 @@ private slots:
         shown.setDevicePixelRatio(1);
         QCOMPARE(shown, gradient.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         QVERIFY(backdrop.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(backdrop.windowFlags() & Qt::WindowTransparentForInput);
-        QVERIFY(backdrop.windowFlags() & Qt::WindowStaysOnBottomHint);
+        QVERIFY(backdrop.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        // A click on it is taken, not passed to another program's window behind it; and it is not
+        // kept below other programs' windows.
+        QVERIFY(!(backdrop.windowFlags() & (Qt::WindowTransparentForInput | Qt::WindowStaysOnBottomHint)));
     }
 };
 

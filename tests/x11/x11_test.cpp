@@ -1,0 +1,602 @@
+// The program on an X server under openbox, seen through the X server: the window manager's frames,
+// the stacking of the windows, the pixels on the screen, input as real X events (xdotool).
+
+#include "backdrop_window.h"
+#include "menu_window.h"
+#include "program.h"
+#include "qt_services.h"
+#include "random_source.h"
+#include "sim_window.h"
+#include "start_controller.h"
+#include "unit_mapping.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace tamrel;
+
+namespace {
+
+xcb_connection_t* connection()
+{
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t rootWindow()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+template <typename Reply>
+std::unique_ptr<Reply, decltype(&std::free)> owned(Reply* reply)
+{
+    return {reply, &std::free};
+}
+
+// The window manager's frame of a top-level window: its ancestor that is a child of the root.
+xcb_window_t frameOf(xcb_window_t window)
+{
+    for (;;) {
+        auto tree = owned(xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr));
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
+QRect screenRect(xcb_window_t window)
+{
+    auto geometry = owned(xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr));
+    auto origin = owned(xcb_translate_coordinates_reply(
+        connection(), xcb_translate_coordinates(connection(), window, rootWindow(), 0, 0), nullptr));
+    if (!geometry || !origin)
+        return {};
+    const int border = geometry->border_width;
+    return {origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
+            geometry->height + 2 * border};
+}
+
+QRect outerFrame(const QWidget& window) { return screenRect(frameOf(static_cast<xcb_window_t>(window.winId()))); }
+QRect clientArea(const QWidget& window) { return screenRect(static_cast<xcb_window_t>(window.winId())); }
+
+// Where a point of a control is on the screen, by the X server's account of its window.
+QPoint onScreen(const QWidget& control, QPoint local)
+{
+    const QWidget& window = *control.window();
+    return clientArea(window).topLeft() + control.mapTo(&window, local);
+}
+
+// The frames of the top-level windows, bottom to top.
+std::vector<xcb_window_t> stacking()
+{
+    auto tree = owned(xcb_query_tree_reply(connection(), xcb_query_tree(connection(), rootWindow()), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+int stackingIndex(const QWidget& window)
+{
+    const auto order = stacking();
+    const xcb_window_t frame = frameOf(static_cast<xcb_window_t>(window.winId()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i] == frame)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QImage screenPixels()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    QTest::qWait(100);
+}
+
+void moveMouseTo(QPoint p)
+{
+    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+}
+
+// Framed by the window manager, and where it stays.
+bool waitFramed(const QWidget& window)
+{
+    QRect last;
+    int steady = 0;
+    return QTest::qWaitFor(
+        [&] {
+            const QRect frame = outerFrame(window);
+            steady = frame == last && frame != clientArea(window) ? steady + 1 : 0;
+            last = frame;
+            return steady >= 5;
+        },
+        5000);
+}
+
+bool centredOnScreen(const QRect& frame)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return std::abs(frame.left() - (screen.width() - frame.width()) / 2) <= 1
+           && std::abs(frame.top() - (screen.height() - frame.height()) / 2) <= 1;
+}
+
+// Calls the handler once for each modal window that opens while it lives.
+class ModalWatch final : public QObject {
+public:
+    explicit ModalWatch(std::function<void(QWidget*)> handler) : m_handler(std::move(handler))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != m_last && modal->isVisible()) {
+                m_last = modal;
+                m_handler(modal);
+            } else if (!modal) {
+                m_last = nullptr;
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    std::function<void(QWidget*)> m_handler;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+// The program with its own Qt dialogs, on the real clock. The calibration makes each paced step
+// wait a few milliseconds, so a mode-a run lasts long enough to be watched.
+struct Rig {
+    QtClock clock;
+    SeededRandom random;
+    Program program{ProgramServices{clock, random, nullptr, [] { return 0.01; }}};
+
+    SimWindow* openMode(int mode)
+    {
+        program.start();
+        (mode == 0 ? program.menu().cmda() : program.menu().cmdb())->click();
+        return program.simulation();
+    }
+};
+
+template <typename T>
+T* control(QWidget* window, const char* name)
+{
+    return window->findChild<T*>(QLatin1String(name));
+}
+
+// The columns of a window's title bar that differ from the bar's own colour: where the title is
+// written (between the window menu on the left and the buttons on the right).
+std::pair<int, int> titleExtent(const QImage& screen, const QRect& frame, const QRect& client)
+{
+    const int row = frame.top() + (client.top() - frame.top()) / 2;
+    const int from = frame.left() + 24;
+    const int to = frame.right() - 64;
+    const QRgb background = screen.pixel(from, row);
+    int first = -1, last = -1;
+    for (int x = from; x <= to; ++x) {
+        for (int y = frame.top() + 3; y < client.top() - 3; ++y) {
+            const QColor c = screen.pixelColor(x, y);
+            const QColor b = QColor::fromRgb(background);
+            if (std::abs(c.lightness() - b.lightness()) > 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// Every piece of the help text is drawn on rows of its own: count the bands of rows that hold text.
+int textBands(const QImage& screen, const QRect& area)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x)
+            ink = qGray(screen.pixel(x, y)) < 100;
+        if (ink && !inBand)
+            ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
+// Words of Qt's own English texts that show in standard buttons and the edit menus of text boxes.
+const QRegularExpression kEnglish(
+    QStringLiteral("\\b(Undo|Redo|Cut|Copy|Paste|Delete|Select All|Scroll|Left edge|Right edge|Page left|"
+                   "Page right|Cancel|Close|Apply|Yes|No|Insert Unicode|Top|Bottom)\\b"));
+
+QStringList textsOf(QWidget* window)
+{
+    QStringList texts{window->windowTitle()};
+    for (auto* button : window->findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (auto* label : window->findChildren<QLabel*>())
+        texts << label->text();
+    for (auto* action : window->findChildren<QAction*>())
+        texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+class X11Test : public QObject {
+    Q_OBJECT
+private slots:
+    // The menu and the simulation window centred by their outer frames; the dialog's outer frame at
+    // 4100, 6500 twips and its title shown whole.
+    void framesAndPlaces()
+    {
+        const QString title = QStringLiteral("Beschleunigungs-Spannung Ub");
+        // The title as the window manager writes it where there is room enough.
+        int wholeTitle = 0;
+        {
+            QWidget wide(nullptr, Qt::Window);
+            wide.setWindowTitle(title);
+            wide.resize(900, 200);
+            wide.show();
+            wide.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&wide) && waitFramed(wide));
+            QTest::qWait(200);
+            const auto [first, last] = titleExtent(screenPixels(), outerFrame(wide), clientArea(wide));
+            QVERIFY(first > 0);
+            wholeTitle = last - first;
+        }
+
+        Rig rig;
+        rig.program.start();
+        QVERIFY(waitFramed(rig.program.menu()));
+        QVERIFY2(centredOnScreen(outerFrame(rig.program.menu())), "menu");
+
+        rig.program.menu().cmda()->click();
+        SimWindow* sim = rig.program.simulation();
+        QVERIFY(sim && waitFramed(*sim));
+        QVERIFY2(centredOnScreen(outerFrame(*sim)), "simulation window");
+
+        QRect dialogFrame;
+        int dialogTitle = -1;
+        ModalWatch watch([&](QWidget* modal) {
+            const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
+            (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+            waitFramed(*modal);
+            QTest::qWait(200);
+            dialogFrame = outerFrame(*modal);
+            const auto [first, last] = titleExtent(screenPixels(), dialogFrame, clientArea(*modal));
+            dialogTitle = last - first;
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        control<QPushButton>(sim, "cmdStart")->click();
+
+        QCOMPARE(dialogFrame.topLeft(), QPoint(273, 433));
+        QVERIFY2(std::abs(dialogTitle - wholeTitle) <= 2,
+                 qPrintable(QStringLiteral("title %1 px wide, whole %2").arg(dialogTitle).arg(wholeTitle)));
+    }
+
+    // The help box: every piece on its own line, the box on the screen, one button.
+    void helpBox()
+    {
+        Rig rig;
+        SimWindow* sim = rig.openMode(0);
+        QVERIFY(sim && waitFramed(*sim));
+        int bands = -1;
+        int buttons = 0;
+        QRect frame;
+        ModalWatch watch([&](QWidget* modal) {
+            waitFramed(*modal);
+            QTest::qWait(200);
+            frame = outerFrame(*modal);
+            auto* text = modal->findChild<QLabel*>();
+            if (text)
+                bands = textBands(screenPixels(), QRect(onScreen(*text, {0, 0}), text->size())
+                                                      .intersected(clientArea(*modal)));
+            buttons = static_cast<int>(modal->findChildren<QAbstractButton*>().size());
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+        control<QPushButton>(sim, "cmdtext")->click();
+        QCOMPARE(bands, 12);
+        QCOMPARE(buttons, 1);
+        QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(frame));
+    }
+
+    // At each menu load the gradient covers another program's window that was open before; a click on
+    // the backdrop leaves the program's own window above it; no task-bar entry; switching to the
+    // other program still brings it to the front.
+    void backdrop()
+    {
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--other-program")});
+        QVERIFY(other.waitForStarted());
+        const QPoint insideOther(80, 80); // the other program's window is green at 40, 40, 500 x 400
+        QVERIFY(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) == qRgb(0, 200, 0); }, 5000));
+
+        Rig rig;
+        const auto gradientAtLoad = [&](const char* when) {
+            QVERIFY(waitFramed(rig.program.menu()));
+            QVERIFY2(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) != qRgb(0, 200, 0); }, 3000),
+                     when);
+            const QRgb shown = screenPixels().pixel(insideOther);
+            QVERIFY2(qBlue(shown) > 200 && qRed(shown) < 60 && qGreen(shown) < 60, when);
+            QVERIFY2(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()), when);
+        };
+        rig.program.start();
+        gradientAtLoad("first load");
+
+        // Clicking the gradient: the menu stays above the backdrop.
+        xdotool({"mousemove", "640", "1000", "click", "1"});
+        QTest::qWait(300);
+        QVERIFY(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()));
+
+        // Switching to the other program brings it to the front, over the backdrop.
+        xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"});
+        QVERIFY(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) == qRgb(0, 200, 0); }, 3000));
+
+        // Back at the menu after a visit to the simulation window: over the other program again.
+        rig.program.menu().cmda()->click();
+        QVERIFY(waitFramed(*rig.program.simulation()));
+        xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"});
+        QVERIFY(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) == qRgb(0, 200, 0); }, 3000));
+        control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
+        gradientAtLoad("second load");
+
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {"-id", QString::number(rig.program.backdrop().winId()), "_NET_WM_STATE"});
+        QVERIFY(xprop.waitForFinished());
+        QVERIFY(QString::fromLatin1(xprop.readAllStandardOutput()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // During a mode-a run: a right click on the scroll bar opens nothing and the run goes on; while
+    // the left button is held on the slider the run stands still, and it goes on after the release.
+    void speedScrollBar()
+    {
+        Rig rig;
+        SimWindow* sim = rig.openMode(0);
+        QVERIFY(sim && waitFramed(*sim));
+        auto* speed = control<QScrollBar>(sim, "hsbSpeed");
+        QStyleOptionSlider option;
+        option.initFrom(speed);
+        option.orientation = Qt::Horizontal;
+        option.minimum = speed->minimum();
+        option.maximum = speed->maximum();
+        option.sliderPosition = speed->value();
+        option.sliderValue = speed->value();
+        option.pageStep = speed->pageStep();
+        option.singleStep = speed->singleStep();
+        const QRect slider = speed->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, speed);
+        const QPoint onSlider = onScreen(*speed, slider.center());
+
+        const StartController& controller = sim->controller();
+        const auto position = [&] { return QPointF(controller.run().X, controller.run().Y); };
+        bool goesOnAfterRightClick = false, menuOpened = false, standsWhileHeld = false,
+             goesOnAfterRelease = false;
+        QPointer<SimWindow> window = sim;
+        ModalWatch answers([](QWidget* modal) {
+            if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                const QString title = input->windowTitle();
+                input->setTextValue(title.contains("Ub") ? "10.5" : title.contains("Ug") ? "2" : ".3");
+                input->accept();
+            }
+        });
+        // Driven from a timer that fires inside the Start handler's pumps: no step may wait there,
+        // or the run could not go on; each tick looks at the run and takes the next step when due.
+        int step = 0;
+        QPointF mark;
+        QElapsedTimer since;
+        const auto next = [&] {
+            ++step;
+            mark = position();
+            since.start();
+        };
+        // A menu would hold its own event loop until it is closed: one that opens is noted and closed.
+        QTimer popupCloser;
+        connect(&popupCloser, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuOpened = true;
+                popup->close();
+            }
+        });
+        popupCloser.start(300);
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&] {
+            switch (step) {
+            case 0: // the run has begun
+                if (controller.run().X > 10)
+                    next();
+                break;
+            case 1:
+                moveMouseTo(onSlider);
+                xdotool({"click", "3"});
+                next();
+                break;
+            case 2:
+                goesOnAfterRightClick = position() != mark;
+                if (goesOnAfterRightClick || since.hasExpired(2000)) {
+                    xdotool({"mousedown", "1"});
+                    next();
+                }
+                break;
+            case 3: // the press has been taken; from here on nothing may move
+                if (since.hasExpired(200))
+                    next();
+                break;
+            case 4:
+                if (since.hasExpired(500)) {
+                    standsWhileHeld = position() == mark;
+                    xdotool({"mouseup", "1"});
+                    next();
+                }
+                break;
+            case 5:
+                goesOnAfterRelease = position() != mark;
+                if (goesOnAfterRelease || since.hasExpired(2000)) {
+                    next();
+                    if (window)
+                        control<QPushButton>(window, "cmdNeu")->click();
+                }
+                break;
+            }
+        });
+        driver.start(20);
+        control<QPushButton>(sim, "cmdStart")->click();
+        QVERIFY(!menuOpened);
+        QVERIFY(goesOnAfterRightClick);
+        QVERIFY(standsWhileHeld);
+        QVERIFY(goesOnAfterRelease);
+    }
+
+    // No English word in any window, dialog or menu the program opens, Qt's own included.
+    void germanOnly()
+    {
+        Rig rig;
+        QStringList seen;
+        rig.program.start();
+        QVERIFY(waitFramed(rig.program.menu()));
+        seen << textsOf(&rig.program.menu());
+        rig.program.menu().cmda()->click();
+        SimWindow* sim = rig.program.simulation();
+        QVERIFY(sim && waitFramed(*sim));
+        seen << textsOf(sim);
+
+        // The edit menus of the text boxes, opened as a user opens them.
+        int menus = 0;
+        const auto contextMenuOf = [&](QWidget* box) {
+            moveMouseTo(onScreen(*box, box->rect().center()));
+            xdotool({"click", "3"});
+            if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
+                ++menus;
+                seen << textsOf(QApplication::activePopupWidget());
+                xdotool({"key", "Escape"});
+            }
+        };
+        contextMenuOf(control<QTextEdit>(sim, "lblSchnell"));
+        contextMenuOf(control<QTextEdit>(sim, "txtFR"));
+
+        ModalWatch watch([&](QWidget* modal) {
+            waitFramed(*modal);
+            seen << textsOf(modal);
+            if (auto* edit = modal->findChild<QLineEdit*>())
+                contextMenuOf(edit);
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+        control<QPushButton>(sim, "cmdtext")->click();
+        control<QPushButton>(sim, "cmdStart")->click(); // its first dialog, cancelled, leaves to the menu
+
+        QCOMPARE(menus, 3);
+        for (const QString& text : seen)
+            QVERIFY2(!kEnglish.match(text).hasMatch(), qPrintable(text));
+    }
+
+    // Where the session offers a Wayland display beside an X display and the user chose no
+    // platform, the program comes up on X; a platform the user chose stands.
+    void platformChoice_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("onX");
+        QTest::newRow("none chosen") << QString() << true;
+        QTest::newRow("wayland chosen") << "wayland" << false;
+        QTest::newRow("xcb chosen") << "xcb" << true;
+    }
+    void platformChoice()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, onX);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!chosen.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), chosen);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral(TAMREL_X11_SERVER_DIR "/runtime"));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tamrel-wayland"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TAMREL_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        const auto menuOnX = [] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--name", "^Tamrel-Quisbo-Experiment$"});
+            search.waitForFinished();
+            return !search.readAllStandardOutput().trimmed().isEmpty();
+        };
+        const bool appeared = QTest::qWaitFor(menuOnX, 4000);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(running, program.readAllStandardError().constData());
+        QCOMPARE(appeared, onX);
+    }
+};
+
+namespace {
+
+// The other program of the backdrop test: one plain green window, until it is ended.
+int runOtherProgram(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Anderes Programm"));
+    window.setAutoFillBackground(true);
+    QPalette green = window.palette();
+    green.setColor(QPalette::Window, QColor(0, 200, 0));
+    window.setPalette(green);
+    window.setGeometry(40, 40, 500, 400);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QFile display(QStringLiteral(TAMREL_X11_SERVER_DIR "/display"));
+    if (!display.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no X server: the fixture x11_server_start has not run\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display.readAll().trimmed());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (argc > 1 && std::strcmp(argv[1], "--other-program") == 0)
+        return runOtherProgram(argc, argv);
+    QApplication app(argc, argv);
+    installFontSubstitutes();
+    installQtGermanTexts();
+    X11Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "x11_test.moc"
