@@ -249,7 +249,7 @@ void measureRun(std::vector<Row>& rows)
     rows.push_back({"the same run drawn into the real canvas offscreen",
                     format("%.1f ns/step", drawnSeconds * 1e9 / static_cast<double>(steps)),
                     "model alone: " + format("%.1f ns/step", modelSeconds * 1e9 / static_cast<double>(steps)),
-                    ratio, "<= 5 x", ratio <= 5.0});
+                    ratio, "<= 3 x", ratio <= 3.0});
 }
 
 // ---- the step-1 sweep -------------------------------------------------------------------------

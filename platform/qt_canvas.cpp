@@ -1,6 +1,8 @@
 #include "qt_canvas.h"
 
+#include "canvas_stamps.h"
 #include "qt_services.h"
+#include "unit_mapping.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 namespace tamrel {
 
@@ -21,59 +22,25 @@ namespace {
 // handler, a test) still reaches the screen once the event loop runs.
 const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// Logical pixels repainted around a shape besides its own: room for the painter's rounding of a
+// pen one pixel wide and for glyphs reaching past their cell.
+constexpr int kRepaintMargin = 2;
+
+QRect withRepaintMargin(const QRect& r) { return r.adjusted(-kRepaintMargin, -kRepaintMargin, kRepaintMargin, kRepaintMargin); }
+
 QColor toQColor(Colour c) { return QColor(c.r, c.g, c.b); }
 
 constexpr double kDefaultFontPoints = kWindowFontPoints;
 
-void preparePainter(QPainter& p)
+// Written out rather than QRect's union, which is not inlined: this runs for many shapes of a run.
+void unite(QRect& into, const QRect& rect)
 {
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setBrush(Qt::NoBrush);
+    if (into.isEmpty())
+        into = rect;
+    else if (!rect.isEmpty())
+        into.setCoords(std::min(into.left(), rect.left()), std::min(into.top(), rect.top()),
+                       std::max(into.right(), rect.right()), std::max(into.bottom(), rect.bottom()));
 }
-
-// Lines, outlines and circles are one logical pixel wide (two device pixels at ratio 2) and run
-// through pixel centres, so they cover exactly the pixels a point at the same place covers.
-QPen penOf(const QColor& colour) { return QPen(colour, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin); }
-
-// The device pixels that a point, or a circle of one radius, covers around the device pixel of its
-// position. Positions are snapped to whole device pixels, so every such shape covers the same pixels
-// around its position: the painter draws the shape once, and later ones are copied from that. A run
-// draws thousands of points and dozens of circles; through the painter each would cost far more
-// than computing the electron's step.
-struct Stamp {
-    double ratio = 0.0;
-    double radius = 0.0; // circles only
-    QRect bounds;
-    std::vector<QPoint> pixels;
-};
-
-// draw puts the shape at the given position, which lies on a whole device pixel.
-template <typename Draw>
-Stamp takeStamp(double ratio, double reach, Draw draw)
-{
-    const int origin = static_cast<int>(std::ceil((reach + 2) * ratio));
-    QImage scratch(2 * origin + 1, 2 * origin + 1, QImage::Format_RGB32);
-    scratch.setDevicePixelRatio(ratio);
-    scratch.fill(Qt::white);
-    {
-        QPainter p(&scratch);
-        preparePainter(p);
-        draw(p, QPointF(origin / ratio, origin / ratio));
-    }
-    Stamp stamp;
-    stamp.ratio = ratio;
-    for (int y = 0; y < scratch.height(); ++y)
-        for (int x = 0; x < scratch.width(); ++x)
-            if (scratch.pixel(x, y) != qRgb(255, 255, 255)) {
-                stamp.pixels.emplace_back(x - origin, y - origin);
-                stamp.bounds |= QRect(x - origin, y - origin, 1, 1);
-            }
-    return stamp;
-}
-
-// More radii than this are drawn by the painter; the program uses three.
-constexpr std::size_t kMostCircleStamps = 8;
 
 } // namespace
 
@@ -91,40 +58,49 @@ struct QtCanvas::State {
     double x = 0.0;
     double y = 0.0;
 
-    double ratio = 1.0; // the image's device pixel ratio
-    Stamp pointStamp;
-    std::vector<Stamp> circleStamps;
-    // The image's pixels for stamps; null until needed after the image was made or handed out.
-    uchar* pixels = nullptr;
-    qsizetype stride = 0;
-    int width = 0;
-    int height = 0;
+    UnitMapping map; // at the image's device pixel ratio
+    StampCache stamps;
+    // The image's pixels for stamps; released whenever the image is made anew or handed out.
+    StampTarget target;
 
-    double dpr() const { return ratio; }
+    double dpr() const { return map.ratio(); }
 
     void setImage(QImage picture)
     {
+        foldPoints(); // in the old ratio's device pixels
+        target.release(); // while the old image is there for the points still to be written
         image = std::move(picture);
-        ratio = image.devicePixelRatio();
-        pixels = nullptr;
+        map = UnitMapping(image.devicePixelRatio());
     }
     // A copy handed out shares the pixels until the next drawing detaches the image from it.
     QImage shareImage()
     {
         endPainting();
-        pixels = nullptr;
+        target.release();
         return image;
     }
 
-    // A unit is not a whole number of pixels: positions are rounded to whole device pixels, so a
-    // coordinate always lands on the same pixel and points stay crisp.
-    double deviceX(double units) const { return std::round(units * units::kPixelsPerUnitX * dpr()); }
-    double deviceY(double units) const { return std::round(units * units::kPixelsPerUnitY * dpr()); }
-    double snapX(double units) const { return deviceX(units) / dpr(); }
-    double snapY(double units) const { return deviceY(units) / dpr(); }
+    // The logical pixels a point at a device pixel marks dirty: its own and the next.
+    QRect pointRect(int deviceX, int deviceY) const
+    {
+        return {static_cast<int>(std::floor(deviceX / dpr())), static_cast<int>(std::floor(deviceY / dpr())), 2, 2};
+    }
+    // The points written straight into the pixels are marked dirty together, when the dirty
+    // rectangle is read: the union of their rectangles, the same as marking each on its own, as
+    // rounding down is monotonic.
+    void foldPoints()
+    {
+        target.writePoints();
+        const StampTarget::Corners points = target.takeWrittenPoints();
+        if (!points.empty())
+            unite(dirty, pointRect(points.left, points.top) | pointRect(points.right, points.bottom));
+    }
 
+    // Everything but a point reads the image or draws over what is in it: the points put so far go
+    // into the pixels first.
     QPainter& paint()
     {
+        target.writePoints();
         if (!painter) {
             painter.emplace(&image);
             preparePainter(*painter);
@@ -144,66 +120,35 @@ struct QtCanvas::State {
         return p;
     }
 
-    const Stamp& point()
-    {
-        if (pointStamp.ratio != ratio)
-            pointStamp = takeStamp(ratio, 1.0, [](QPainter& p, QPointF at) {
-                p.fillRect(QRectF(at, QSizeF(1.0, 1.0)), Qt::black);
-            });
-        return pointStamp;
-    }
-
-    const Stamp* circle(double radius)
-    {
-        for (const Stamp& stamp : circleStamps)
-            if (stamp.radius == radius && stamp.ratio == dpr())
-                return &stamp;
-        std::erase_if(circleStamps, [this](const Stamp& stamp) { return stamp.ratio != dpr(); });
-        if (circleStamps.size() >= kMostCircleStamps)
-            return nullptr;
-        Stamp stamp = takeStamp(dpr(), radius + 1.0, [radius](QPainter& p, QPointF at) {
-            p.setPen(penOf(Qt::black));
-            p.drawEllipse(at + QPointF(0.5, 0.5), radius, radius);
-        });
-        stamp.radius = radius;
-        return &circleStamps.emplace_back(std::move(stamp));
-    }
+    // Attaching detaches the image from any copy handed out; an open painter draws into the same
+    // memory.
+    bool attachTarget() { return target.attached() || target.attach(image, stamps.point(dpr())); }
 
     // Copies the stamp's pixels to the device position; false (nothing drawn) when the shape would
     // reach beyond the picture, which the painter then clips.
-    bool stampAt(const Stamp* stamp, double atX, double atY, Colour c)
+    bool stampAt(const Stamp* stamp, int atX, int atY, Colour c)
     {
         if (!stamp || stamp->pixels.empty())
             return false;
-        if (!pixels) {
-            if (image.format() != QImage::Format_RGB32)
-                return false;
-            // bits() detaches the image from any copy handed out; an open painter draws into the
-            // same memory.
-            pixels = image.bits();
-            stride = image.bytesPerLine();
-            width = image.width();
-            height = image.height();
-        }
-        const QRect& b = stamp->bounds;
-        if (!(atX + b.left() >= 0 && atY + b.top() >= 0 && atX + b.right() < width
-              && atY + b.bottom() < height))
+        if (!attachTarget())
             return false;
-        const int x = static_cast<int>(atX);
-        const int y = static_cast<int>(atY);
-        const QRgb value = qRgb(c.r, c.g, c.b);
-        for (const QPoint& p : stamp->pixels)
-            reinterpret_cast<QRgb*>(pixels + (y + p.y()) * stride)[x + p.x()] = value;
+        target.writePoints();
+        if (!target.holds(*stamp, atX, atY))
+            return false;
+        target.put(*stamp, atX, atY, qRgb(c.r, c.g, c.b));
         return true;
     }
 
-    void endPainting() { painter.reset(); }
-
-    QImage blankImage(double ratio) const
+    void endPainting()
     {
-        QImage blank(QSize(std::lround(units::kCanvasPixelWidth * ratio),
-                           std::lround(units::kCanvasPixelHeight * ratio)),
-                     QImage::Format_RGB32);
+        target.writePoints();
+        painter.reset();
+    }
+
+    static QImage blankImage(double ratio)
+    {
+        const UnitMapping at(ratio);
+        QImage blank(QSize(at.width(), at.height()), QImage::Format_RGB32);
         blank.setDevicePixelRatio(ratio);
         blank.fill(Qt::white);
         return blank;
@@ -231,13 +176,12 @@ QSize QtCanvas::sizeHint() const { return {units::kCanvasPixelWidth, units::kCan
 
 void QtCanvas::markDirty(const QRect& rect)
 {
-    // Written out rather than QRect's union, which is not inlined: this runs for every point of a run.
-    QRect& dirty = m_d->dirty;
-    if (dirty.isEmpty())
-        dirty = rect;
-    else if (!rect.isEmpty())
-        dirty.setCoords(std::min(dirty.left(), rect.left()), std::min(dirty.top(), rect.top()),
-                        std::max(dirty.right(), rect.right()), std::max(dirty.bottom(), rect.bottom()));
+    unite(m_d->dirty, rect);
+    postFlush();
+}
+
+void QtCanvas::postFlush()
+{
     if (!m_d->flushPosted) {
         m_d->flushPosted = true;
         QCoreApplication::postEvent(this, new QEvent(kFlushEvent), Qt::LowEventPriority);
@@ -246,6 +190,7 @@ void QtCanvas::markDirty(const QRect& rect)
 
 void QtCanvas::flush()
 {
+    m_d->foldPoints();
     if (m_d->dirty.isEmpty())
         return;
     update(m_d->dirty);
@@ -266,46 +211,61 @@ void QtCanvas::clear()
 
 void QtCanvas::drawPoint(double x, double y, Colour colour)
 {
-    const double deviceX = m_d->deviceX(x);
-    const double deviceY = m_d->deviceY(y);
-    const double px = deviceX / m_d->dpr();
-    const double py = deviceY / m_d->dpr();
-    if (!m_d->stampAt(&m_d->point(), deviceX, deviceY, colour))
-        m_d->paint().fillRect(QRectF(px, py, 1.0, 1.0), toQColor(colour));
-    const int ix = static_cast<int>(std::floor(px));
-    const int iy = static_cast<int>(std::floor(py));
-    markDirty(QRect(ix, iy, 2, 2));
+    State& d = *m_d;
+    const int deviceX = d.map.deviceX(x);
+    const int deviceY = d.map.deviceY(y);
+    if (d.target.putPoint(deviceX, deviceY, qRgb(colour.r, colour.g, colour.b))) {
+        if (!d.flushPosted)
+            postFlush();
+        return;
+    }
+    paintPoint(deviceX, deviceY, colour);
+}
+
+// Kept out of drawPoint so the common case stays small: the first point after the picture was
+// handed out or made anew, and points reaching beyond the picture, which the painter clips.
+Q_NEVER_INLINE void QtCanvas::paintPoint(int deviceX, int deviceY, Colour colour)
+{
+    State& d = *m_d;
+    if (!d.target.attached() && d.attachTarget() && d.target.putPoint(deviceX, deviceY, qRgb(colour.r, colour.g, colour.b))) {
+        postFlush();
+        return;
+    }
+    d.paint().fillRect(QRectF(deviceX / d.dpr(), deviceY / d.dpr(), 1.0, 1.0), toQColor(colour));
+    markDirty(d.pointRect(deviceX, deviceY));
 }
 
 void QtCanvas::drawLine(double x1, double y1, double x2, double y2)
 {
-    const QPointF a(m_d->snapX(x1) + 0.5, m_d->snapY(y1) + 0.5);
-    const QPointF b(m_d->snapX(x2) + 0.5, m_d->snapY(y2) + 0.5);
+    const UnitMapping& map = m_d->map;
+    const QPointF a(map.logicalX(x1) + 0.5, map.logicalY(y1) + 0.5);
+    const QPointF b(map.logicalX(x2) + 0.5, map.logicalY(y2) + 0.5);
     m_d->paintWithPen(m_d->fore).drawLine(a, b);
-    markDirty(QRectF(a, b).normalized().toAlignedRect().adjusted(-2, -2, 2, 2));
+    markDirty(withRepaintMargin(QRectF(a, b).normalized().toAlignedRect()));
 }
 
 void QtCanvas::drawBox(double x1, double y1, double x2, double y2, Colour colour)
 {
     // Outlined, like the box form of a line: at three to six units wide it looks nearly filled.
-    const QRectF box = QRectF(QPointF(m_d->snapX(x1), m_d->snapY(y1)), QPointF(m_d->snapX(x2), m_d->snapY(y2)))
+    const UnitMapping& map = m_d->map;
+    const QRectF box = QRectF(QPointF(map.logicalX(x1), map.logicalY(y1)), QPointF(map.logicalX(x2), map.logicalY(y2)))
                            .normalized()
                            .translated(0.5, 0.5);
     m_d->paintWithPen(colour).drawRect(box);
-    markDirty(box.toAlignedRect().adjusted(-2, -2, 2, 2));
+    markDirty(withRepaintMargin(box.toAlignedRect()));
 }
 
 void QtCanvas::drawCircle(double x, double y, double r, Colour colour)
 {
-    const double deviceX = m_d->deviceX(x);
-    const double deviceY = m_d->deviceY(y);
-    const QPointF centre(deviceX / m_d->dpr() + 0.5, deviceY / m_d->dpr() + 0.5);
-    const double radius = r * units::kPixelsPerUnitX;
-    if (!m_d->stampAt(m_d->circle(radius), deviceX, deviceY, colour))
-        m_d->paintWithPen(colour).drawEllipse(centre, radius, radius);
-    markDirty(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)
-                  .toAlignedRect()
-                  .adjusted(-2, -2, 2, 2));
+    State& d = *m_d;
+    const int deviceX = d.map.deviceX(x);
+    const int deviceY = d.map.deviceY(y);
+    const QPointF centre(deviceX / d.dpr() + 0.5, deviceY / d.dpr() + 0.5);
+    const double radius = UnitMapping::exactX(r);
+    if (!d.stampAt(d.stamps.circle(radius, d.dpr()), deviceX, deviceY, colour))
+        d.paintWithPen(colour).drawEllipse(centre, radius, radius);
+    markDirty(withRepaintMargin(
+        QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius).toAlignedRect()));
 }
 
 void QtCanvas::print(const std::vector<PrintItem>& items, LineEnd end)
@@ -321,7 +281,7 @@ void QtCanvas::print(const std::vector<PrintItem>& items, LineEnd end)
     }
 
     const QFontMetricsF& fm = m_d->metrics;
-    const QPointF topLeft(m_d->x * units::kPixelsPerUnitX, m_d->y * units::kPixelsPerUnitY);
+    const QPointF topLeft(UnitMapping::exactX(m_d->x), UnitMapping::exactY(m_d->y));
     const QPointF baseline(topLeft.x(), topLeft.y() + fm.ascent());
     if (!text.isEmpty()) {
         QPainter& p = m_d->paintWithPen(m_d->fore);
@@ -329,14 +289,14 @@ void QtCanvas::print(const std::vector<PrintItem>& items, LineEnd end)
         p.drawText(baseline, text);
         const QRectF ink = fm.boundingRect(text).translated(baseline);
         const QRectF cell(topLeft, QSizeF(fm.horizontalAdvance(text), fm.height()));
-        markDirty((ink | cell).toAlignedRect().adjusted(-2, -2, 2, 2));
+        markDirty(withRepaintMargin((ink | cell).toAlignedRect()));
     }
 
     if (end == LineEnd::NewLine) {
         m_d->x = 0.0;
-        m_d->y += fm.lineSpacing() / units::kPixelsPerUnitY;
+        m_d->y += UnitMapping::toUnitsY(fm.lineSpacing());
     } else {
-        m_d->x += fm.horizontalAdvance(text) / units::kPixelsPerUnitX;
+        m_d->x += UnitMapping::toUnitsX(fm.horizontalAdvance(text));
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The canvas on Qt: a widget of 758 x 573 logical pixels (11370 x 8595 twips at 15 twips a pixel)
 // that keeps its drawing in a persistent image at the screen's device pixel ratio, so it stays sharp
-// on high-DPI screens and projectors. Drawing goes into the image with one painter kept open; only
-// the changed rectangles are repainted.
+// on high-DPI screens and projectors. Drawing goes into the image with one painter kept open, points
+// and circles as copies of the painter's own (canvas_stamps.h); only the changed rectangles are
+// repainted.
 
 #include "platform_services.h"
 
@@ -49,6 +50,8 @@ protected:
 
 private:
     void markDirty(const QRect& rect);
+    void postFlush();
+    void paintPoint(int deviceX, int deviceY, Colour colour);
     // The image follows the screen's device pixel ratio (a move to another screen, a scale change).
     void matchDevicePixelRatio();
 

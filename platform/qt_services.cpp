@@ -1,4 +1,5 @@
 #include "qt_services.h"
+#include "unit_mapping.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -263,8 +264,7 @@ std::string QtDialogs::inputBox(std::string_view prompt, std::string_view title,
     }
     dialog.adjustSize();
 
-    const QPoint wanted(static_cast<int>(std::lround(leftTwips / units::kTwipsPerPixel)),
-                        static_cast<int>(std::lround(topTwips / units::kTwipsPerPixel)));
+    const QPoint wanted(UnitMapping::twipsToPixels(leftTwips), UnitMapping::twipsToPixels(topTwips));
     new FramePlacement(dialog, m_parent, wanted);
 
     if (dialog.exec() != QDialog::Accepted)

@@ -5,6 +5,7 @@
 
 #include "platform_services.h"
 #include "qt_printing.h"
+#include "unit_mapping.h"
 
 #include <QColor>
 #include <QEvent>
@@ -13,7 +14,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace tamrel {
@@ -47,16 +47,15 @@ inline constexpr Qt::WindowFlags kTitleOnlyWindow =
 // The forms were laid out in twips; at 15 twips a logical pixel every menu control lands on whole pixels.
 inline QRect twipsToPixels(int left, int top, int width, int height)
 {
-    constexpr int kTwips = static_cast<int>(units::kTwipsPerPixel);
-    return {left / kTwips, top / kTwips, width / kTwips, height / kTwips};
+    return {UnitMapping::twipsToPixels(left), UnitMapping::twipsToPixels(top), UnitMapping::twipsToPixels(width),
+            UnitMapping::twipsToPixels(height)};
 }
 
 // Controls of the simulation window are placed in canvas units, so they line up with the drawing.
 inline QRect canvasUnitsToPixels(double left, double top, double width, double height)
 {
-    const auto px = [](double v, double scale) { return static_cast<int>(std::lround(v * scale)); };
-    return {px(left, units::kPixelsPerUnitX), px(top, units::kPixelsPerUnitY),
-            px(width, units::kPixelsPerUnitX), px(height, units::kPixelsPerUnitY)};
+    const UnitMapping logical;
+    return {logical.pixelsX(left), logical.pixelsY(top), logical.pixelsX(width), logical.pixelsY(height)};
 }
 
 // Centres a top-level window on its screen by its outer size, frame included, as far as the window

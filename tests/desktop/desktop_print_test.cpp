@@ -5,6 +5,7 @@
 
 #include "desktop_rig.h"
 #include "print_server.h"
+#include "unit_mapping.h"
 
 #include <QPrinterInfo>
 
@@ -93,7 +94,7 @@ void DesktopPrintTest::pageShowsTheIdleSceneAndThePanel()
     const QString cathode = misplaced("cathode", red, drawnBetween(2, 100, 5, 150));
     QVERIFY2(cathode.isEmpty(), qPrintable(cathode));
     // The grid circles' radius is in horizontal units.
-    const double gridRadiusDown = 2 * units::kPixelsPerUnitX / units::kPixelsPerUnitY;
+    const double gridRadiusDown = UnitMapping::toUnitsY(UnitMapping::exactX(2));
     const QString grid =
         misplaced("grid and collector", blue, drawnBetween(550 - 2, 100 - gridRadiusDown, 635, 150));
     QVERIFY2(grid.isEmpty(), qPrintable(grid));

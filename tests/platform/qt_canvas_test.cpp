@@ -4,6 +4,7 @@
 #include "image_helpers.h"
 #include "qt_canvas.h"
 #include "qt_services.h"
+#include "unit_mapping.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace tamrel;
 using namespace tamrel::testing;
@@ -99,6 +101,26 @@ private slots:
         QCOMPARE(picture.pixel(outer.center()), qRgb(255, 255, 255));
     }
 
+    // The canvas's far edges are on it: the collector's box reaches x = 640, and its right side, like
+    // a bottom side at y = 400 or a point in the far corner, shows in the last logical pixel.
+    void farEdgesAreInThePicture()
+    {
+        QtCanvas boxed;
+        boxed.drawBox(634, 300, 640, 400, kRed);
+        const QImage picture = boxed.picture();
+        const QRect ink = inkBounds(picture);
+        QCOMPARE(ink.right(), picture.width() - 1);
+        QCOMPARE(ink.bottom(), picture.height() - 1);
+        QCOMPARE(picture.pixel(ink.bottomRight()), rgbOf(kRed));
+        QCOMPARE(picture.pixel(ink.right(), ink.center().y()), rgbOf(kRed));
+
+        QtCanvas cornered;
+        cornered.drawPoint(640, 400, kBlue);
+        const int span = gridOf(picture).span();
+        QCOMPARE(inkBounds(cornered.picture()),
+                 QRect(picture.width() - span, picture.height() - span, span, span));
+    }
+
     // The radius is in horizontal units on both axes, so the circle is round on the screen.
     void circleIsRound()
     {
@@ -107,7 +129,7 @@ private slots:
         const QImage picture = canvas.picture();
         const DeviceGrid g = gridOf(picture);
         const QRect ink = inkBounds(picture);
-        const double diameter = 2 * 10 * units::kPixelsPerUnitX * g.ratio + g.span();
+        const double diameter = 2 * UnitMapping::exactX(10) * g.ratio + g.span();
         QVERIFY2(std::abs(ink.width() - diameter) <= 1.5, qPrintable(QString::number(ink.width())));
         QVERIFY2(std::abs(ink.height() - diameter) <= 1.5, qPrintable(QString::number(ink.height())));
         QVERIFY(std::abs(ink.center().x() - g.x(300)) <= 1);
@@ -139,7 +161,7 @@ private slots:
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(QPen(QColor(rgbOf(kRed)), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             const DeviceGrid g = gridOf(expected);
-            const double r = radius * units::kPixelsPerUnitX;
+            const double r = UnitMapping::exactX(radius);
             for (const QPointF& at : places) {
                 const QPointF snapped(g.x(at.x()) / g.ratio, g.y(at.y()) / g.ratio);
                 if (radius == 0)
@@ -155,6 +177,42 @@ private slots:
                 canvas.drawCircle(at.x(), at.y(), radius, kRed);
         }
         QCOMPARE(canvas.picture(), expected);
+    }
+
+    // Later drawing covers earlier drawing, however each shape reaches the pixels: the same drawing
+    // comes out the same when the picture is looked at after every step.
+    void laterDrawingCoversEarlier()
+    {
+        const std::function<void(Canvas&)> steps[] = {
+            [](Canvas& c) {
+                for (int i = 0; i < 300; ++i) // a run's worth of a row
+                    c.drawPoint(100 + i * 0.5, 200 + (i % 3), kBlue);
+            },
+            [](Canvas& c) { c.drawLine(90, 201, 200, 201); },
+            [](Canvas& c) {
+                for (int i = 0; i < 40; ++i)
+                    c.drawPoint(120 + i, 201, kRed);
+            },
+            [](Canvas& c) { c.drawCircle(130, 201, 4, kBlue); },
+            [](Canvas& c) { c.drawPoint(130 + 4, 201, kRed); },
+            [](Canvas& c) { c.drawBox(140, 195, 150, 205, kBlack); },
+            [](Canvas& c) { printAt(c, 150, 196, "Ia"); },
+            [](Canvas& c) { c.drawPoint(152, 198, kBlue); },
+            [](Canvas& c) { c.captureBackground(); },
+            [](Canvas& c) { c.drawPoint(300, 300, kRed); },
+            [](Canvas& c) { c.clear(); },
+            [](Canvas& c) { c.drawPoint(301, 300, kRed); },
+        };
+        QtCanvas straight;
+        QtCanvas watched;
+        for (const auto& step : steps) {
+            step(straight);
+            step(watched);
+            watched.picture();
+        }
+        const QImage picture = straight.picture();
+        QCOMPARE(picture, watched.picture());
+        QVERIFY(countNonWhite(picture) > 300);
     }
 
     // A picture handed out shows the canvas as it was then, not what is drawn after.
@@ -261,11 +319,11 @@ private slots:
         const QFontMetricsF fm(programFont(12));
         double x = 400;
         printAt(placed, x, 320, "Ug=");
-        x += fm.horizontalAdvance(QStringLiteral("Ug=")) / units::kPixelsPerUnitX;
+        x += UnitMapping::toUnitsX(fm.horizontalAdvance(QStringLiteral("Ug=")));
         printAt(placed, x, 320, " 2 ");
-        x += fm.horizontalAdvance(QStringLiteral(" 2 ")) / units::kPixelsPerUnitX;
+        x += UnitMapping::toUnitsX(fm.horizontalAdvance(QStringLiteral(" 2 ")));
         printAt(placed, x, 320, "V");
-        printAt(placed, 0, 320 + fm.lineSpacing() / units::kPixelsPerUnitY, "next");
+        printAt(placed, 0, 320 + UnitMapping::toUnitsY(fm.lineSpacing()), "next");
 
         QCOMPARE(canvas.picture(), placed.picture());
     }
@@ -297,6 +355,21 @@ private slots:
         const QImage shown = canvas.grab().toImage();
         const DeviceGrid g = gridOf(shown);
         QCOMPARE(shown.pixel(g.x(100), g.y(100)), rgbOf(kBlue));
+
+        // Points alone, as most of a run: the repaint spans every one of them and little else.
+        spy.rects.clear();
+        const QPointF points[] = {{300, 200}, {250, 210}, {320, 190}, {280, 230}};
+        for (const QPointF& at : points)
+            canvas.drawPoint(at.x(), at.y(), kRed);
+        QTRY_VERIFY(!spy.rects.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.rects.size(), 1);
+        const QRectF spanned = QRectF(UnitMapping::exactX(250), UnitMapping::exactY(190),
+                                      UnitMapping::exactX(70), UnitMapping::exactY(40));
+        QVERIFY2(spy.rects.first().contains(spanned.toAlignedRect().adjusted(0, 0, 1, 1)),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(spy.rects.first().x()).arg(spy.rects.first().y())
+                                .arg(spy.rects.first().width()).arg(spy.rects.first().height())));
+        QVERIFY(spy.rects.first().width() < 90 && spy.rects.first().height() < 65);
     }
 };
 

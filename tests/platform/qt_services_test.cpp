@@ -1,7 +1,8 @@
-// The number rule of print items, text conversion, the program font, the event pump and the modal
+// Text conversion, the program font, the event pump and the modal
 // dialogs (answered from a timer, as a user would).
 
 #include "qt_services.h"
+#include "unit_mapping.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -49,34 +50,6 @@ class QtServicesTest : public QObject {
 
 private slots:
     void initTestCase() { installFontSubstitutes(); }
-
-    void numberRule_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<char>("separator");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("10.5") << 10.5 << '.' << " 10.5 ";
-        QTest::newRow("10,5") << 10.5 << ',' << " 10,5 ";
-        QTest::newRow("whole") << 2.0 << '.' << " 2 ";
-        QTest::newRow("below one: no zero") << 0.3 << '.' << " .3 ";
-        QTest::newRow("below one, comma") << 0.3 << ',' << " ,3 ";
-        QTest::newRow("negative below one") << -0.25 << '.' << "-.25 ";
-        QTest::newRow("zero") << 0.0 << '.' << " 0 ";
-        QTest::newRow("negative zero") << -0.0 << '.' << " 0 ";
-        QTest::newRow("negative") << -3.0 << '.' << "-3 ";
-        QTest::newRow("sum rounds to 15 digits") << 1 + 1.1 + 1.1 + 1.1 << '.' << " 4.3 ";
-        QTest::newRow("tiny") << 1e-20 << '.' << " 1E-20 ";
-        QTest::newRow("huge") << 1e20 << '.' << " 1E+20 ";
-        QTest::newRow("18 digits") << 123456789012345678.0 << '.' << " 1.23456789012346E+17 ";
-        QTest::newRow("18 digits, comma") << 123456789012345678.0 << ',' << " 1,23456789012346E+17 ";
-    }
-    void numberRule()
-    {
-        QFETCH(double, value);
-        QFETCH(char, separator);
-        QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdString(formatNumberItem(value, separator)), expected);
-    }
 
     void displayText_data()
     {
@@ -180,7 +153,7 @@ private slots:
         QCOMPARE(seen.titleBar, QStringLiteral("Gegen-Spannung Ug"));
         QCOMPARE(seen.label, QStringLiteral("Ug in V \n\nEmpfohlen 2 V"));
         QCOMPARE(seen.selected, QStringLiteral("2"));
-        QCOMPARE(seen.position, QPoint(1500 / 15, 3000 / 15));
+        QCOMPARE(seen.position, QPoint(UnitMapping::twipsToPixels(1500), UnitMapping::twipsToPixels(3000)));
         QVERIFY(seen.ok && seen.abbrechen);
     }
 

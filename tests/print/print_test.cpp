@@ -8,6 +8,7 @@
 #include "qt_canvas.h"
 #include "qt_printing.h"
 #include "qt_services.h"
+#include "unit_mapping.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -26,9 +27,9 @@ namespace {
 // Logical pixels of a rectangle given in canvas units.
 QRect unitsToPixels(double x1, double y1, double x2, double y2)
 {
-    const auto px = [](double v, double scale) { return static_cast<int>(std::lround(v * scale)); };
-    return QRect(QPoint(px(x1, units::kPixelsPerUnitX), px(y1, units::kPixelsPerUnitY)),
-                 QPoint(px(x2, units::kPixelsPerUnitX) - 1, px(y2, units::kPixelsPerUnitY) - 1));
+    const UnitMapping logical;
+    return QRect(QPoint(logical.pixelsX(x1), logical.pixelsY(y1)),
+                 QPoint(logical.pixelsX(x2) - 1, logical.pixelsY(y2) - 1));
 }
 
 // Laid out like the simulation window: the canvas fills it, a light yellow panel lies over its lower

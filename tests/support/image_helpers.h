@@ -3,25 +3,25 @@
 // unit lands on the device pixels of a picture, and how to say a rectangle in a failure message.
 
 #include "platform_services.h"
+#include "unit_mapping.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
-#include <cmath>
 
 namespace tamrel::testing {
 
 constexpr QRgb kWhitePixel = 0xffffffff;
 
-// The device pixel of a canvas coordinate, and how many device pixels a logical pixel spans.
+// The device pixel of a canvas coordinate, and how many device pixels a logical pixel spans: the
+// program's own mapping, which its tests check on their own.
 struct DeviceGrid {
     double ratio = 1.0;
-    int x(double units) const { return device(units * units::kPixelsPerUnitX); }
-    int y(double units) const { return device(units * units::kPixelsPerUnitY); }
-    int device(double logical) const { return static_cast<int>(std::lround(logical * ratio)); }
-    int span() const { return static_cast<int>(std::lround(ratio)); }
+    int x(double units) const { return UnitMapping(ratio).deviceX(units); }
+    int y(double units) const { return UnitMapping(ratio).deviceY(units); }
+    int span() const { return UnitMapping(ratio).span(); }
 };
 
 inline DeviceGrid gridOf(const QImage& picture) { return {picture.devicePixelRatio()}; }

@@ -2,6 +2,7 @@
 // runs through the simulation window with scripted answers.
 
 #include "program_rig.h"
+#include "unit_mapping.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -233,7 +234,7 @@ private slots:
         QCOMPARE(sim->canvas().picture(), atLeave);
         if (duringTheRun) {
             // The first electron's row: the run had begun.
-            const int firstRow = static_cast<int>(std::lround(20 * units::kPixelsPerUnitY));
+            const int firstRow = UnitMapping().deviceY(20);
             QVERIFY(hasColourInRow(atLeave, firstRow, qRgb(0, 0, 254)));
             QVERIFY(!control(sim, "txtIA")->isVisibleTo(sim));
         }

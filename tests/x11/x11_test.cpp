@@ -8,6 +8,7 @@
 #include "random_source.h"
 #include "sim_window.h"
 #include "start_controller.h"
+#include "unit_mapping.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -288,7 +289,7 @@ private slots:
         QRect dialogFrame;
         int dialogTitle = -1;
         ModalWatch watch([&](QWidget* modal) {
-            const QPoint wanted(static_cast<int>(std::lround(4100 / 15.0)), static_cast<int>(std::lround(6500 / 15.0)));
+            const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
             (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
             waitFramed(*modal);
             QTest::qWait(200);

@@ -1,0 +1,88 @@
+#pragma once
+// Where the program's layout units land in pixels: canvas units of the simulation window in device
+// pixels at a device pixel ratio, and the twips of the forms in logical pixels. Plain C++, so the
+// rule is the same for the canvas, the windows and every test that checks a picture.
+
+#include "platform_services.h"
+
+#include <cmath>
+
+namespace tamrel {
+
+class UnitMapping {
+public:
+    UnitMapping() : UnitMapping(1.0) {}
+    explicit UnitMapping(double devicePixelRatio)
+        : m_ratio(devicePixelRatio),
+          m_span(roundToInt(devicePixelRatio)),
+          m_width(roundToInt(units::kCanvasPixelWidth * devicePixelRatio)),
+          m_height(roundToInt(units::kCanvasPixelHeight * devicePixelRatio))
+    {
+    }
+
+    double ratio() const { return m_ratio; }
+    // How many device pixels one logical pixel spans.
+    int span() const { return m_span; }
+    // The canvas in device pixels.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // The device pixel a drawing at a canvas position starts on. A unit is not a whole number of
+    // pixels: positions are rounded to whole device pixels, so a coordinate always lands on the same
+    // pixel and points stay crisp. The canvas's far edges (x = 640, y = 400) belong to it: they land
+    // on its last pixel column and row (the last place a whole logical pixel fits) instead of just
+    // beyond the picture.
+    int deviceX(double x) const { return onCanvas(x, units::kCanvasWidth, x * units::kPixelsPerUnitX * m_ratio, m_width); }
+    int deviceY(double y) const { return onCanvas(y, units::kCanvasHeight, y * units::kPixelsPerUnitY * m_ratio, m_height); }
+    // The same position in logical pixels: a whole number of device pixels.
+    double logicalX(double x) const { return deviceX(x) / m_ratio; }
+    double logicalY(double y) const { return deviceY(y) / m_ratio; }
+
+    // A length or a layout position in canvas units (controls over the canvas, a span of the picture),
+    // rounded to whole pixels at this ratio; nothing is held back at the canvas's edges.
+    int pixelsX(double x) const { return roundToInt(x * units::kPixelsPerUnitX * m_ratio); }
+    int pixelsY(double y) const { return roundToInt(y * units::kPixelsPerUnitY * m_ratio); }
+
+    // A position or length in canvas units in logical pixels, not rounded (where text starts, a
+    // circle's radius), and logical pixels back in canvas units (the advance of a printed text).
+    static constexpr double exactX(double x) { return x * units::kPixelsPerUnitX; }
+    static constexpr double exactY(double y) { return y * units::kPixelsPerUnitY; }
+    static constexpr double toUnitsX(double pixels) { return pixels / units::kPixelsPerUnitX; }
+    static constexpr double toUnitsY(double pixels) { return pixels / units::kPixelsPerUnitY; }
+
+    // The forms were laid out in twips, 15 to a logical pixel; to the nearest pixel.
+    static int twipsToPixels(double twips) { return roundToInt(twips / units::kTwipsPerPixel); }
+
+private:
+    // Rounds half away from zero like std::round, written out because the library call costs more
+    // than the rest of a point; the run draws thousands of them. Anything beyond a million pixels is
+    // far off every picture and is held there, so the result is always a valid int (NaN included).
+    static int roundToInt(double v)
+    {
+        constexpr double kFar = 1e6;
+        // Every pixel of the picture but the first column and row: from 0.5 on, v + 0.5 never rounds
+        // across a whole number, so truncating it rounds v.
+        if (v >= 0.5 && v < kFar)
+            return static_cast<int>(v + 0.5);
+        if (!(std::fabs(v) < kFar))
+            return static_cast<int>(v > 0 ? kFar : -kFar);
+        const int whole = static_cast<int>(v); // towards zero; v - whole is exact
+        const double fraction = v - whole;
+        // Without branches: the fraction of a track point is anyone's guess.
+        return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+    }
+
+    int onCanvas(double position, double edge, double device, int deviceSize) const
+    {
+        const int pixel = roundToInt(device);
+        const int last = deviceSize - m_span;
+        return pixel > last && position <= edge ? last : pixel;
+    }
+
+    double m_ratio;
+    int m_span;
+    int m_width;
+    int m_height;
+};
+
+} // namespace tamrel

@@ -1,0 +1,44 @@
+// The number rule of print items, without Qt (the canvas puts the user's separator in afterwards).
+
+#include "platform_services.h"
+
+#include <gtest/gtest.h>
+
+using namespace tamrel;
+
+namespace {
+
+TEST(NumberRule, ShortestGeneralFormWithItsBlanks)
+{
+    const struct {
+        const char* name;
+        double value;
+        char separator;
+        const char* written;
+    } cases[] = {
+        {"10.5", 10.5, '.', " 10.5 "},
+        {"10,5", 10.5, ',', " 10,5 "},
+        {"whole", 2.0, '.', " 2 "},
+        {"below one: no zero", 0.3, '.', " .3 "},
+        {"below one, comma", 0.3, ',', " ,3 "},
+        {"negative below one", -0.25, '.', "-.25 "},
+        {"zero", 0.0, '.', " 0 "},
+        {"negative zero", -0.0, '.', " 0 "},
+        {"negative", -3.0, '.', "-3 "},
+        {"sum rounds to 15 digits", 1 + 1.1 + 1.1 + 1.1, '.', " 4.3 "},
+        {"a third: 15 digits", 1.0 / 3, '.', " .333333333333333 "},
+        {"smallest without exponent", 1e-4, '.', " .0001 "},
+        {"below it: exponent", 1e-5, '.', " 1E-05 "},
+        {"largest without exponent", 999999999999999.0, '.', " 999999999999999 "},
+        {"from 1e15: exponent", 1e15, '.', " 1E+15 "},
+        {"tiny", 1e-20, '.', " 1E-20 "},
+        {"tiny negative", -1e-20, '.', "-1E-20 "},
+        {"huge", 1e20, '.', " 1E+20 "},
+        {"18 digits", 123456789012345678.0, '.', " 1.23456789012346E+17 "},
+        {"18 digits, comma", 123456789012345678.0, ',', " 1,23456789012346E+17 "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumberItem(c.value, c.separator), c.written) << c.name;
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// Canvas units and twips in pixels, without Qt: the rule every picture and layout of the program
+// goes by.
+
+#include "unit_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tamrel;
+
+namespace {
+
+struct Landing {
+    double ratio;
+    double position; // canvas units
+    int device;      // device pixel column (x) or row (y)
+};
+
+// Worked by hand: 1.184375 pixels a unit across, 1.4325 down, rounded half away from zero.
+constexpr Landing kColumns[] = {
+    {1, 0, 0},        {1, 4, 5},           // 4.7375
+    {1, 100, 118},    {1, 554, 656},       // 118.4375, 656.1438
+    {1, 639, 757},    {1, 639.4, 757},     // 756.8156, 757.2894
+    {1, 640, 757},                         // 758 would be just beyond the picture
+    {1, 641, 759},    {1, -1, -1},         // off the canvas stays off the picture
+    {2, 100, 237},    {2, 4, 9},           // 236.875, 9.475
+    {2, 639, 1514},   {2, 639.5, 1514},    // 1513.63; 1514.81 would leave half a logical pixel
+    {2, 640, 1514},   {2, -1, -2},
+};
+constexpr Landing kRows[] = {
+    {1, 0, 0},      {1, 20, 29},   // 28.65
+    {1, 285, 408},  {1, 399, 572}, // 408.2625, 571.5675
+    {1, 400, 572},  {1, 401, 574}, // 573 would be just beyond the picture; 574.4325
+    {2, 20, 57},    {2, 400, 1144}, {2, 399.9, 1144},
+};
+
+TEST(UnitMapping, PositionsLandOnWholeDevicePixels)
+{
+    for (const Landing& c : kColumns) {
+        SCOPED_TRACE(testing::Message() << "x = " << c.position << " at ratio " << c.ratio);
+        const UnitMapping map(c.ratio);
+        EXPECT_EQ(map.deviceX(c.position), c.device);
+        EXPECT_DOUBLE_EQ(map.logicalX(c.position), c.device / c.ratio);
+    }
+    for (const Landing& c : kRows) {
+        SCOPED_TRACE(testing::Message() << "y = " << c.position << " at ratio " << c.ratio);
+        const UnitMapping map(c.ratio);
+        EXPECT_EQ(map.deviceY(c.position), c.device);
+        EXPECT_DOUBLE_EQ(map.logicalY(c.position), c.device / c.ratio);
+    }
+}
+
+// Walks one axis of the canvas in steps of 0.01 units from 0 to its edge: every position lands in
+// order and in the picture, at a whole ratio with all the device pixels of its logical pixel, and
+// wherever those fit anyway exactly where plain rounding puts it (so every picture drawn before the
+// edges were held stays the same). Returns the device pixel of the edge.
+template <typename Device>
+int walkAxis(double edge, double pixelsPerUnit, int deviceSize, const UnitMapping& map, Device device)
+{
+    const bool wholeRatio = map.ratio() == std::round(map.ratio());
+    int previous = 0;
+    for (int step = 0; step <= static_cast<int>(edge) * 100; ++step) {
+        const double at = step / 100.0;
+        const int pixel = device(at);
+        const long plain = std::lround(at * pixelsPerUnit * map.ratio());
+        const bool fits = plain + map.span() <= deviceSize;
+        if (pixel < previous || pixel >= deviceSize || (wholeRatio && pixel + map.span() > deviceSize)
+            || (fits && pixel != plain)) {
+            ADD_FAILURE() << at << " units land on " << pixel << " after " << previous << ", plainly "
+                          << plain << ", of " << deviceSize;
+            return pixel;
+        }
+        previous = pixel;
+    }
+    return previous;
+}
+
+TEST(UnitMapping, TheWholeCanvasLandsInThePictureAndOnlyTheEdgeMoves)
+{
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        const UnitMapping map(ratio);
+        EXPECT_EQ(map.width(), std::lround(758 * ratio));
+        EXPECT_EQ(map.height(), std::lround(573 * ratio));
+        const int lastColumn = walkAxis(640, 1.184375, map.width(), map, [&](double x) { return map.deviceX(x); });
+        const int lastRow = walkAxis(400, 1.4325, map.height(), map, [&](double y) { return map.deviceY(y); });
+        // The edges are on the last place a whole logical pixel fits.
+        EXPECT_EQ(lastColumn, map.width() - map.span());
+        EXPECT_EQ(lastRow, map.height() - map.span());
+        // Just past them is off the picture again.
+        EXPECT_GE(map.deviceX(640.5), map.width());
+        EXPECT_GE(map.deviceY(400.5), map.height());
+    }
+}
+
+TEST(UnitMapping, AnyNumberLandsSomewhereDefinite)
+{
+    const UnitMapping map(2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_LT(map.deviceX(nan), 0);
+    EXPECT_LT(map.deviceY(nan), 0);
+    EXPECT_LT(map.deviceX(-inf), 0);
+    EXPECT_LT(map.deviceX(-1e300), 0);
+    EXPECT_GE(map.deviceX(1e300), map.width());
+    EXPECT_GE(map.deviceY(inf), map.height());
+}
+
+// Controls over the canvas are laid out by the same scale, but a width is a length, not a place to
+// draw: 640 units across are the whole 758 pixels.
+TEST(UnitMapping, LayoutLengthsAreRoundedOnly)
+{
+    const UnitMapping logical;
+    EXPECT_EQ(logical.pixelsX(640), 758);
+    EXPECT_EQ(logical.pixelsY(400), 573);
+    EXPECT_EQ(logical.pixelsX(102.16), 121); // 120.996
+    EXPECT_EQ(logical.pixelsY(34.21), 49);   // 49.0058
+    EXPECT_EQ(UnitMapping(2).pixelsX(640), 1516);
+    EXPECT_DOUBLE_EQ(UnitMapping::exactX(4), 4.7375);
+    EXPECT_DOUBLE_EQ(UnitMapping::toUnitsY(UnitMapping::exactY(17.5)), 17.5);
+}
+
+TEST(UnitMapping, TwipsAreFifteenToAPixelRoundedHalfAwayFromZero)
+{
+    const struct {
+        double twips;
+        int pixels;
+    } cases[] = {
+        {0, 0},      {7500, 500}, {4335, 289}, // the menu's size
+        {4100, 273}, {6500, 433},              // where the parameter dialogs open
+        {7.5, 1},    {22.5, 2},   {-7.5, -1},  {7.4, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitMapping::twipsToPixels(c.twips), c.pixels) << c.twips << " twips";
+}
+
+} // namespace
