@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's speed and size, each figure a ratio against a reference measured in the same run, so
 // the table means the same on a busy shared machine as on an idle one. Subject and reference are
 // measured in turns, and every ratio is the median of the ratios of those turns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ends the application right after its first complete picture: once every watched window (or a
 // control inside it) has received its first paint event, a zero timer quits, so the painting in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pace of region-1 steps through the real program: the menu with its own calibration, mode a, one
 // click on Start, the answers 10.5, 2 and .3, and the run at scroll value v on the real window, clock,
 // canvas and event pumps: from the paint of one region-1 point to the paint of the next point of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One complete run (Ub 10.5 V, Ug 2 V, SE 0.3) without pacing: the model alone, and the model drawing
 // into the Qt canvas off screen. The counter ns/step is the time per drawn track point.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up (calibration, backdrop, menu), ending once the menu has been painted over
 // the backdrop: the time and memory a user waits for before the first click.
 

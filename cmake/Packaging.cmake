@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation layout and the Debian package for school computers: the program, its menu entry and its
 # icon in the places a freedesktop desktop looks for them, its software-centre entry, its manual page and
 # the documentation Debian asks of every package.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device pixels that a point, or a circle of one radius, covers around the device pixel of its
 // position. Positions are snapped to whole device pixels, so every such shape covers the same pixels

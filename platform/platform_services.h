@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services the simulation takes from the desktop: a canvas to draw on, an event pump, modal
 // dialogs, the controls of the simulation window that the Start handler touches, a clock and a

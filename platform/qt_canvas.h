@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The canvas on Qt: a widget of 758 x 573 logical pixels (11370 x 8595 twips at 15 twips a pixel)
 // that keeps its drawing in a persistent image at the screen's device pixel ratio, so it stays sharp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The non-drawing services on Qt: fonts, event pump, modal dialogs, clock.
 

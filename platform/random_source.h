@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's random-number generator: a small permuted congruential generator (PCG32) giving
 // single-precision values uniform in [0, 1). Plain C++ and deterministic, so a run can be replayed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's layout units land in pixels: canvas units of the simulation window in device
 // pixels at a device pixel ratio, and the twips of the forms in logical pixels. Plain C++, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a dialog answer becomes a number: the number at the beginning of the text, read the way the
 // dialogs have always read it, so "10,5" gives 10 and "abc" gives 0.

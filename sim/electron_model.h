@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the tube: electrons leave the cathode one after another, are accelerated towards the
 // grid at x = 554 through mercury vapour (region 1), then slowed by the counter voltage on the way to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers behind the picture on show, as a table a spreadsheet pastes into columns: tab between
 // the values, one line per row, a header line first, numbers with the user's decimal separator.

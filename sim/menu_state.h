@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Values the menu window keeps for the whole program; the simulation window reads them while the
 // menu is closed. Empty values read as 0.

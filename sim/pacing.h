@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The animation is paced by busy waiting. A region-1 step at scroll value v waits MDELAY =
 // floor(50 / DTT) * v passes, each pass worth DTT / 200,000 s of the menu's calibration, so a step lasts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed picture of the tube that every run is drawn on, and the intro animation of a single
 // electron flying across it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Start button's handler: a small state machine that runs for each click of cmdStart, asks for the
 // run's values, paces and runs the electrons, and (mode b) sweeps Ub and draws the current curve. It

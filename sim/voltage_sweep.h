@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mode b: Ub is raised step by step, one run per step; the collector counts are kept by the Ub they
 // were stored at and plotted as the tube's current-voltage curve.

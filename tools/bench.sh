@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks (Release) and prints the table of the program's speed and size. Every figure
 # but the pace is a ratio against a reference measured in the same run, so it means the same on a busy
 # machine; the pace is measured against v / 4000 s, quiet and beside busy processes the benchmark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the run scene and one complete run (Ub 10.5 V, Ug 2 V, SE 0.3) on the Qt canvas, off screen,
 // and saves the picture as a PNG, to look at what a run leaves on the screen.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and runs every test: the normal build, the same suite again under
 # AddressSanitizer + UndefinedBehaviorSanitizer (leak checking on), and a bounded fuzzing run of the
 # dialog-answer reader.

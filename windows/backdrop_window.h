@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form1: the full-screen backdrop behind the menu and the simulation window, a vertical gradient from
 // deep blue to white. At each menu load it covers the whole screen above other programs' windows and

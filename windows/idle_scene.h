@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the simulation window shows before its first run: the idle scene drawn on load, and the help
 // text behind the "Text" button. Plain C++ that draws only through the canvas interface, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmTamrel3: the menu window. It calibrates the animation's pace, shows the backdrop and offers the
 // two modes and the end of the program. The object lives for the whole program; unloading it only

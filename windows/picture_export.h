@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulation window's picture and numbers for worksheets: Ctrl+C and the canvas's context menu
 // put them on the clipboard, Ctrl+S saves the picture as PNG. The shortcuts belong to the window, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program as a whole: start-up, the way between the menu and the simulation window, and who owns
 // what. The backdrop and the menu live for the whole program (the menu's values with them); a

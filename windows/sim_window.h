@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmTamrel2: the simulation window. Its client area is the canvas; a strip of controls along the
 // bottom starts and paces the simulation, shows the collector read-out, explains the picture, prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "speed_scroll_bar.h"
 
 #include <QContextMenuEvent>

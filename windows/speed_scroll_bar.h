@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // hsbSpeed: the speed scroll bar of the simulation window. Besides setting the pace it is the
 // Kurz-Halt: while the left mouse button is held down on it, a run stands still. Every way a press

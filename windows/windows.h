@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the three windows share: the services they take from the program, the window flags of a
 // window without minimise, maximise and close buttons, and the conversions from the layout units

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a screen of any device pixel ratio (run at 1 and, with QT_SCALE_FACTOR=2, at 2):
 // the canvas keeps its picture at the screen's ratio, a line one unit wide stays one logical pixel of
 // pure colour on the canvas and on the screen, and the parameter dialogs stay on the screen.

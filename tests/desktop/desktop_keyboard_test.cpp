@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program by keyboard alone: the Tab key walks each window's controls in their order from the
 // focus a window opens with, and every button is pressed by Space where Tab reaches it, by its
 // accelerator, or (Start) by Enter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's locale, end to end through the simulation window: the numbers the program prints on its
 // canvas take the locale's decimal separator, while the answers typed into its dialogs are read with
 // "." whatever the locale.

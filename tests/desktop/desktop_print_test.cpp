@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click on "&Drucker" in the simulation window, through the tests' private print server: the page
 // that comes out shows the canvas drawing where the window has it, over and around the yellow panel;
 // the captured picture stays as the background of the next run until a sweep replaces it; without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu entry's projector action: the scale factor in its command line, and the program run at
 // that scale in a child process, whose copied and saved pictures must be those of a screen of that
 // ratio, one unit line as many device pixels wide as the ratio and of its pure colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program as a user meets it: the real printing and print notice, and either the scripted
 // dialogs or the program's own Qt dialogs, answered from a timer as a user would answer them.

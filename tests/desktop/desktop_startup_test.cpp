@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up gives every window the built-in icon, in the sizes it is shipped in,
 // and names the menu entry the desktop matches the windows to. The checks run inside the start-up,
 // just before the first menu load; the program then ends through its menu.

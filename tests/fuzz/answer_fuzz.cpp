@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the reading of dialog answers. Properties checked on every input:
 // - the value is finite, or the answer is reported as too large for a double;
 // - the reader never looks past the answer (AddressSanitizer watches the exact-size buffer);

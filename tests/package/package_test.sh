@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from a configured and built tree, then checks what a school computer would get from it:
 # the control fields, the installed files, the menu entry and its projector action, the software-centre
 # entry, the licence, Debian's own checks (lintian), that apt can satisfy the dependencies, and that the

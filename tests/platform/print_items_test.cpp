@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number rule of print items, without Qt (the canvas puts the user's separator in afterwards).
 
 #include "platform_services.h"

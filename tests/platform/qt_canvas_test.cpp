@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt canvas, pixel by pixel. Runs once at the screen's own ratio and once with QT_SCALE_FACTOR=2;
 // every expected pixel is computed from the picture's device pixel ratio.
 

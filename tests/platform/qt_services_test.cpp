@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text conversion, the program font, the event pump and the modal
 // dialogs (answered from a timer, as a user would).
 

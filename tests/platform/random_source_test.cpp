@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's random generator, without Qt.
 
 #include "random_source.h"

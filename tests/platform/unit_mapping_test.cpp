@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Canvas units and twips in pixels, without Qt: the rule every picture and layout of the program
 // goes by.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing on a queue that refuses jobs or is stopped, through the tests' private print server: the
 // print call returns, a refused job is reported as a failure and never comes out, a job on a stopped
 // queue waits and comes out once the queue is resumed, and the window's print button shows the German

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The private print server of the tests (print_server.sh), run as the CTest fixture "cups".
 # Include this file from any test directory, then call tamrel_use_print_server() for the tests that
 # print; the fixture itself is added once, by tests/print.

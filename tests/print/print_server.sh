@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private CUPS scheduler for the printing tests, so that they never touch the machine's own printers
 # and need no printer at all.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing a window: through the tests' private print server the page that comes out shows the canvas
 // picture and the controls where the window has them, scaled to the page and centred; without a
 // printer nothing is printed; each problem has its German notice.

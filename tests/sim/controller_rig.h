@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Start handler wired to scripted services, as the simulation window wires the real ones.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "electron_model.h"
 #include "recording_canvas.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measured values as a spreadsheet table: the rows of a sweep against the entries its runs were
 // stored at, a mode-a run, and when the handler has a table to give at all.
 

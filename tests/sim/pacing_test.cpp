@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration and the busy wait of the region-1 steps, on scripted clocks: the pace a step keeps
 // from one shown point to the next, whatever the calibration measured and whatever the pumps cost.
 

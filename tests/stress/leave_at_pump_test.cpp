@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Leaving the simulation window at every event pump of a short run: whichever pump handles the leave
 // (the intro's, the one before the run, one in the acceleration space, one beyond the grid, the
 // curve's), the Start handler returns at once and draws or changes nothing more, the menu comes back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded monkey on the whole program: Start clicks, again and leave requests, help, printing,
 // scroll-bar moves and holds, closing the window, the way back to the menu and into the other mode,
 // fired between clicks and at random moments inside the Start handler's event pumps, while the

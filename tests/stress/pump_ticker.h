@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sees every event pump of the Start handler from inside it: a posted event that posts itself again
 // each time it is handled. processEvents handles only the events posted before it began, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the test kit's fakes and helpers fail a test without knowing the test framework: they call
 // reportFailure, and the binary's framework header (gtest_reporting.h or qtest_reporting.h) has

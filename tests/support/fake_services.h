@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scripted stand-ins for the program's services, shared by the GoogleTest and the Qt Test binaries:
 // controls that remember their state, dialogs that answer from a queue, a pump that can act at chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test kit's failures in a GoogleTest binary: each one a non-fatal failure of the running test.
 

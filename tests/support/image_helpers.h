@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading pictures in tests: where the pixels of one kind lie, how many there are, where a canvas
 // unit lands on the device pixels of a picture, and how to say a rectangle in a failure message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the program's own Qt dialogs from a timer, as a user would, and records what it saw.
 

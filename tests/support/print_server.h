@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tests' private print server (tests/print/print_server.sh, run by the CTest fixture "cups"):
 // pointing a test process at it, the jobs it has stored, and turning a stored job into an image.

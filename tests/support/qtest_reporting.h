@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test kit's failures in a Qt Test binary: each one fails the running test function, which goes
 // on to its end (a QCOMPARE after it may still add its own failure).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program with scripted dialogs and a save dialog answered from a queue: for copying and
 // saving the simulation window's picture without a modal dialog.

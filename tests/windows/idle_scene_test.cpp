@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The idle scene and the help text, on a canvas that records every call: no Qt, no window.
 
 #include "idle_scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows as laid out: every caption and text, every control's place and font, the look of
 // the coloured controls, the keyboard order, and the backdrop's gradient.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both modes through the real simulation window, with the dialogs answered by the test: the paths of
 // the Start handler that depend on the window (dialogs, again, leaving) and the sweep with its curve.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the way from the menu to the simulation window and back, the end of the program, and
 // runs through the simulation window with scripted answers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying and saving the simulation window's picture through the real window: the clipboard after a
 // sweep, after a mode-a run and at every other moment, from any control, from the canvas's menu and
 // from inside the Start handler's pumps; saving as PNG, and a save that cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole program on the offscreen platform with scripted services: dialogs answered from a queue, a
 // calibration that counts its calls, a printer that records what it was given. Its options put the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation window's own handlers: the idle scene drawn on load, the help text, printing, the
 // again button, the held scroll bar, the Enter key, and the controls as the Start handler reaches them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Kurz-Halt of the speed scroll bar: only a held left button holds it, and every way a press can
 // end lets go of it, so that no lost release freezes the next run.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The private desktop of the X11 tests: a virtual X server (Xvfb, 1280x1024) with a real window
 # manager (openbox), and beside it a headless Wayland compositor (weston) for the platform choice.
 #   x11_server.sh start DIR   starts them and writes DIR/display and DIR/runtime (Wayland's socket dir)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on an X server under openbox, seen through the X server: the window manager's frames,
 // the stacking of the windows, the pixels on the screen, input as real X events (xdotool).
 
