@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "backdrop_window.h"
 
+#include "x11_window_hints.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,13 +12,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 namespace tamrel {
 
@@ -49,33 +46,6 @@ protected:
 private:
     QImage m_column;
 };
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-// Qt has no flag for leaving a window out of the task bar that keeps it an ordinary window: a tool
-// window would be stacked with the program's own windows as one of their dialogs, above them. So the
-// window asks for it itself, before it is first mapped (Qt keeps states it did not set).
-void skipTaskBar(QWidget& window)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    const std::array states{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                            internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
-                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(states.size()), states.data());
-    xcb_flush(connection);
-}
 
 } // namespace
 

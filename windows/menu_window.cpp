@@ -5,6 +5,7 @@
 #include "pacing.h"
 #include "qt_services.h"
 #include "windows.h"
+#include "x11_window_hints.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -52,6 +53,7 @@ MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function
     , m_calibrate(std::move(calibrate))
 {
     setObjectName(QStringLiteral("frmTamrel3"));
+    keepTitleOnlyFrame(*this);
     setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
     setFont(programFont(kWindowFontPoints));
     setFixedSize(twipsToPixels(0, 0, 7500, 4335).size());

@@ -5,6 +5,7 @@
 #include "picture_export.h"
 #include "qt_canvas.h"
 #include "speed_scroll_bar.h"
+#include "x11_window_hints.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -281,6 +282,7 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
     , m_pump([this] { m_canvas->flush(); })
 {
     setObjectName(QStringLiteral("frmTamrel2"));
+    keepTitleOnlyFrame(*this);
     setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
     setFont(programFont(kWindowFontPoints));
     setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);

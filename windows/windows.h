@@ -41,7 +41,8 @@ inline QColor toQColor(Colour c)
 }
 
 // A title bar and nothing else in it: both windows are left only through their own buttons (the
-// window manager's close still reaches closeEvent).
+// window manager's close still reaches closeEvent). Qt's X11 plugin says less than this to the window
+// manager; keepTitleOnlyFrame (x11_window_hints.h) says the rest.
 inline constexpr Qt::WindowFlags kTitleOnlyWindow =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 

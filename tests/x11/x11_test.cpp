@@ -33,6 +33,7 @@
 #include <xcb/xcb.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,54 @@ void xdotool(const QStringList& arguments)
 void moveMouseTo(QPoint p)
 {
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+}
+
+// A property of a window as 32-bit values, empty where the window has none.
+std::vector<std::uint32_t> property32(xcb_window_t window, const char* name)
+{
+    auto atom = owned(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    if (!atom)
+        return {};
+    auto reply = owned(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+xcb_window_t clientWindow(const QWidget& window) { return static_cast<xcb_window_t>(window.winId()); }
+
+QString atomName(xcb_atom_t atom)
+{
+    auto reply = owned(xcb_get_atom_name_reply(connection(), xcb_get_atom_name(connection(), atom), nullptr));
+    return reply ? QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()))
+                 : QString();
+}
+
+// What the window manager offers the user for a window, by its own account.
+QStringList allowedActions(const QWidget& window)
+{
+    QStringList names;
+    for (const std::uint32_t atom : property32(clientWindow(window), "_NET_WM_ALLOWED_ACTIONS"))
+        names << atomName(atom);
+    return names;
+}
+
+// Mapped by the window manager in its normal state (not minimised) and viewable.
+bool shownNormally(const QWidget& window)
+{
+    const std::vector<std::uint32_t> state = property32(clientWindow(window), "WM_STATE");
+    auto attributes = owned(xcb_get_window_attributes_reply(
+        connection(), xcb_get_window_attributes(connection(), clientWindow(window)), nullptr));
+    return !state.empty() && state[0] == 1 && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Minimised the way a task bar or the title bar's button asks the window manager to.
+void minimise(const QWidget& window)
+{
+    xdotool({"windowminimize", QString::number(window.winId())});
 }
 
 // Framed by the window manager, and where it stays.
@@ -304,6 +353,57 @@ private slots:
         QCOMPARE(dialogFrame.topLeft(), QPoint(273, 433));
         QVERIFY2(std::abs(dialogTitle - wholeTitle) <= 2,
                  qPrintable(QStringLiteral("title %1 px wide, whole %2").arg(dialogTitle).arg(wholeTitle)));
+    }
+
+    // The menu and the simulation window, each time they are shown: the window manager is told to
+    // draw a title bar and a border and nothing else, and offers no maximising. A window minimised all
+    // the same (openbox draws its minimise button whatever it is told) comes straight back, above the
+    // backdrop, also together with a modal dialog minimised with it.
+    void titleOnlyFrames()
+    {
+        enum : std::uint32_t { kFunctionsGiven = 1, kDecorationsGiven = 2 };
+        enum : std::uint32_t { kFunctionMove = 4, kFunctionMinimise = 8, kFunctionMaximise = 16, kFunctionClose = 32 };
+        enum : std::uint32_t { kDecorAll = 1, kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16,
+                               kDecorMinimise = 32, kDecorMaximise = 64 };
+        Rig rig;
+        const auto check = [&](QWidget& window, const char* when) {
+            QVERIFY2(waitFramed(window), when);
+            const std::vector<std::uint32_t> hints = property32(clientWindow(window), "_MOTIF_WM_HINTS");
+            QVERIFY2(hints.size() >= 3, when);
+            QVERIFY2((hints[0] & (kFunctionsGiven | kDecorationsGiven)) == (kFunctionsGiven | kDecorationsGiven), when);
+            QVERIFY2(hints[1] & kFunctionMove, when);
+            QVERIFY2(!(hints[1] & (kFunctionMinimise | kFunctionMaximise | kFunctionClose)), when);
+            QVERIFY2((hints[2] & (kDecorBorder | kDecorTitle)) == (kDecorBorder | kDecorTitle), when);
+            QVERIFY2(!(hints[2] & (kDecorAll | kDecorMenu | kDecorMinimise | kDecorMaximise)), when);
+
+            const QStringList actions = allowedActions(window);
+            QVERIFY2(actions.contains("_NET_WM_ACTION_MOVE"), when);
+            QVERIFY2(!actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") && !actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"),
+                     qPrintable(actions.join(' ')));
+
+            minimise(window);
+            QVERIFY2(QTest::qWaitFor([&] { return shownNormally(window) && !window.isMinimized(); }, 3000), when);
+            QVERIFY2(stackingIndex(rig.program.backdrop()) < stackingIndex(window), when);
+        };
+        rig.program.start();
+        check(rig.program.menu(), "menu, first load");
+        rig.program.menu().cmda()->click();
+        SimWindow* sim = rig.program.simulation();
+        QVERIFY(sim);
+        check(*sim, "simulation window");
+
+        bool dialogBack = false, simBack = false;
+        ModalWatch watch([&](QWidget* modal) {
+            waitFramed(*modal);
+            minimise(*modal);
+            dialogBack = QTest::qWaitFor([&] { return shownNormally(*modal); }, 3000);
+            simBack = shownNormally(*sim);
+            qobject_cast<QDialog*>(modal)->reject(); // leaves to the menu
+        });
+        control<QPushButton>(sim, "cmdStart")->click();
+        QVERIFY(dialogBack);
+        QVERIFY(simBack);
+        check(rig.program.menu(), "menu, second load");
     }
 
     // The help box: every piece on its own line, the box on the screen, one button.

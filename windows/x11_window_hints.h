@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the program asks of an X window manager itself, for the wishes Qt has no flag for. Each does
+// nothing where the program does not run on X11 (Wayland, offscreen).
+
+class QWidget;
+
+namespace tamrel {
+
+// Leaves the window out of the task bar and the pager while keeping it an ordinary window: Qt's tool
+// window would be stacked with the program's other windows as one of their dialogs, above them. Must
+// come before the window is first mapped (Qt keeps the states it did not set).
+void skipTaskBar(QWidget& window);
+
+// Keeps the window's frame a title bar and a border with no minimise, maximise or close button
+// wherever the window manager lets a program say so, at every showing of the window. A window manager
+// that draws its minimise button all the same (openbox does) cannot hide the window for long: the
+// window comes back as soon as it has been minimised, so the program is never left as a bare backdrop.
+void keepTitleOnlyFrame(QWidget& window);
+
+} // namespace tamrel
