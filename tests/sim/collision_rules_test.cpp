@@ -247,3 +247,131 @@ TEST(RunRecordReset, EveryElectronStartsAtRestWithItsOwnTurnCount)
     }
     EXPECT_EQ(starts, 31);
 }
+
+namespace {
+
+// Stops at the first again check or at the n-th region-2 pump, and notes what each pump sees.
+class Probe : public NoHooks {
+public:
+    explicit Probe(const RunRecord& run, int stopAtPump = 1) : m_run(run), m_stop(stopAtPump) {}
+    bool againCheck() override { return true; }
+    bool regionTwoPump() override
+    {
+        seen.push_back(m_run);
+        return static_cast<int>(seen.size()) == m_stop;
+    }
+    std::vector<RunRecord> seen;
+
+private:
+    const RunRecord& m_run;
+    int m_stop;
+};
+
+} // namespace
+
+// The three borders of the tube tried at exactly their position, from an electron placed there at UB 0
+// (so region 1 does not accelerate it) and UG 0.
+struct BorderCase {
+    const char* name;
+    double X;
+    double V;
+    RunOutcome outcome; // AgainRequested: a region-1 step before the grid; Aborted: a region-2 pump
+    int counted;
+    double XAtPump; // the position the region-2 pump sees
+};
+
+void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.name; }
+
+class Borders : public ::testing::TestWithParam<BorderCase> {};
+
+TEST_P(Borders, ExactPositions)
+{
+    const auto& c = GetParam();
+    RunRecord run;
+    prepareRun(run, 0, 0, 0);
+    run.X = c.X;
+    run.V = c.V;
+    RecordingCanvas canvas;
+    ScriptedRandom random;
+    Probe probe(run);
+    EXPECT_EQ(runElectrons(run, canvas, random, probe), c.outcome);
+    EXPECT_EQ(run.IA, c.counted);
+    if (c.outcome == RunOutcome::Aborted) {
+        ASSERT_EQ(probe.seen.size(), 1U);
+        EXPECT_EQ(probe.seen[0].X, c.XAtPump);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tube, Borders,
+    ::testing::Values(BorderCase{"AtTheGridIsBeforeIt", 554, 0, RunOutcome::AgainRequested, 0, 0},
+                      // 555 - 0.5 - 0.5: back exactly at the grid, which is not yet a capture.
+                      BorderCase{"BackAtTheGridIsNotCaptured", 555, -0.5 / static_cast<double>(tube::kStepSeconds),
+                                 RunOutcome::Aborted, 0, 554},
+                      BorderCase{"AtTheCollectorIsNotCounted", 633, 0, RunOutcome::Aborted, 0, 633},
+                      // 100 units a step: past the collector in the first region-2 step, counted before
+                      // any pump; the next electron then stands still at the cathode.
+                      BorderCase{"PastTheCollectorBeforeAnyPump", 620, 2e7, RunOutcome::AgainRequested, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The turn-back shift comes with the first step whose speed is below 0, and only with that one.
+struct TurnCase {
+    const char* name;
+    double speedAfterFirstStep;
+    double rowAtFirstPump;
+    int turnsAtFirstPump;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+
+class TurnBack : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurnBack, OneUnitUpAtTheFirstNegativeSpeed)
+{
+    const auto& c = GetParam();
+    RunRecord run;
+    prepareRun(run, 0, 10, 0);
+    // Far enough beyond the grid that two steps back do not reach it.
+    run.X = 600;
+    run.V = run.AG * static_cast<double>(run.DT) + c.speedAfterFirstStep;
+    RecordingCanvas canvas;
+    ScriptedRandom random;
+    Probe probe(run, 2);
+    ASSERT_EQ(runElectrons(run, canvas, random, probe), RunOutcome::Aborted);
+    ASSERT_EQ(probe.seen.size(), 2U);
+    EXPECT_EQ(probe.seen[0].Y, c.rowAtFirstPump);
+    EXPECT_EQ(probe.seen[0].W, c.turnsAtFirstPump);
+    // The second step is backwards whatever the first was; the row is then one up, once.
+    EXPECT_EQ(probe.seen[1].Y, 19);
+    EXPECT_EQ(probe.seen[1].W, c.turnsAtFirstPump + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TurnBack,
+                         ::testing::Values(TurnCase{"StillForward", 0.5, 20, 0}, TurnCase{"Standing", 0, 20, 0},
+                                           TurnCase{"JustBackwards", -0.5, 19, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StepOrder, TheWaitComesAfterThePointAndBeforeTheMove)
+{
+    struct WaitProbe : NoHooks {
+        const RunRecord* run = nullptr;
+        const RecordingCanvas* canvas = nullptr;
+        std::vector<std::pair<std::size_t, double>> atWait; // points drawn, speed
+        void stepWait() override { atWait.emplace_back(canvas->count(Kind::Point), run->V); }
+        bool regionOnePump() override { return atWait.size() == 3; }
+    } probe;
+    RunRecord run;
+    prepareRun(run, 10.5, 2, 0);
+    RecordingCanvas canvas;
+    ScriptedRandom random;
+    probe.run = &run;
+    probe.canvas = &canvas;
+    ASSERT_EQ(runElectrons(run, canvas, random, probe), RunOutcome::Aborted);
+
+    const double perStep = run.AB * static_cast<double>(run.DT);
+    ASSERT_EQ(probe.atWait.size(), 3U);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(probe.atWait[k].first, k + 1);
+        EXPECT_DOUBLE_EQ(probe.atWait[k].second, perStep * static_cast<double>(k));
+    }
+}
