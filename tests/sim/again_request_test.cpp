@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace tamrel;
 using namespace tamrel::testing;
 using Kind = DrawCall::Kind;
@@ -169,5 +171,87 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"Cancelled", {""}, {73}},
                       SpeedCase{"CancelledAtUg", {"10.5", ""}, {73, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Leaving and asking again in the same pump: leaving wins, and nothing of the window is touched.
+class LeaveAndAgain : public ::testing::Test, public ControllerRig, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeaveAndAgain, LeavingWins)
+{
+    menu.E9 = GetParam();
+    // Step 1: no hint below the curve, so the curve's last drawing is a line.
+    dialogs.answers = {"1", "0", "0"};
+    if (menu.E9 == 0) {
+        dialogs.answers = {"10.5", "2", "0"};
+        pump.atPump(kFirstScenePump, [this] {
+            flags.HH = 1;
+            leaveWindow();
+        });
+    } else {
+        // The curve is the only place of a sweep that pumps right after drawing a line.
+        pump.everyPump = [this](int) {
+            if (!watch.left && canvas.calls().back().kind == Kind::Line) {
+                flags.HH = 1;
+                leaveWindow();
+            }
+        };
+    }
+    click();
+
+    expectNothingTouchedSinceLeave();
+    EXPECT_EQ(flags.HH, 1);
+    EXPECT_EQ(dialogs.calls.size(), 3U);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterSceneOrCurve, LeaveAndAgain, ::testing::Values(0, 1));
+
+TEST_F(SweepAgain, RequestBeforeTheFirstClickIsTakenBeforeAnyElectronFlies)
+{
+    menu.E9 = 0;
+    flags.HH = 1;
+    dialogs.answers = {"10.5", "2", "0", ""};
+    std::optional<std::size_t> pointsAtSecondAsk;
+    dialogs.onAsk = [&](const DialogCall&) {
+        if (dialogs.calls.size() == 4)
+            pointsAtSecondAsk = canvas.count(Kind::Point);
+    };
+    click();
+    EXPECT_EQ(pointsAtSecondAsk, 0U);
+    EXPECT_EQ(handlerLeaves, 1);
+}
+
+TEST_F(SweepAgain, ModeAReadoutStaysHiddenDuringTheRun)
+{
+    menu.E9 = 0;
+    dialogs.answers = {"10.5", "2", "0"};
+    std::set<bool> visibleAtRunPumps;
+    pump.everyPump = [&](int n) {
+        if (n > kFirstScenePump)
+            visibleAtRunPumps.insert(controls.state(Control::Readout).visible);
+    };
+    click();
+    EXPECT_EQ(visibleAtRunPumps, std::set<bool>{false});
+    EXPECT_TRUE(controls.state(Control::Readout).visible);
+}
+
+TEST_F(SweepAgain, EveryRunOfASweepStartsOnACleanCanvas)
+{
+    dialogs.answers = {"4", "0", "0"};
+    click();
+    ASSERT_EQ(controller.phase(), Phase::CurveShown);
+    // Between the last point of a run and the next run's scene (its first line) the canvas is cleared.
+    bool pointSinceClear = false;
+    int scenesAfterPoints = 0;
+    for (const auto& c : canvas.calls()) {
+        if (c.kind == Kind::Point)
+            pointSinceClear = true;
+        else if (c.kind == Kind::Clear)
+            pointSinceClear = false;
+        else if (c.kind == Kind::Line && c.x1 == 4 && c.y1 == 315 && c.x2 == 552) {
+            EXPECT_FALSE(pointSinceClear) << "scene " << scenesAfterPoints;
+            ++scenesAfterPoints;
+        }
+    }
+    EXPECT_EQ(scenesAfterPoints, 8);
+}
 
 } // namespace
