@@ -244,6 +244,12 @@ TEST(RunRecordReset, EveryElectronStartsAtRestWithItsOwnTurnCount)
         // From rest the first step moves by AB * DT^2 only.
         const double firstStep = run.AB * static_cast<double>(run.DT) * static_cast<double>(run.DT);
         EXPECT_DOUBLE_EQ(points[i + 1].x1, tube::kStartX + firstStep) << "electron " << starts;
+        // Its way back is one unit up from the very first point that lies behind the one before.
+        std::size_t k = i + 1;
+        while (k < points.size() && points[k].x1 >= points[k - 1].x1)
+            ++k;
+        if (k < points.size())
+            EXPECT_EQ(points[k].y1, points[i].y1 - 1) << "electron " << starts;
     }
     EXPECT_EQ(starts, 31);
 }
