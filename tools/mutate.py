@@ -7,7 +7,7 @@ instead. The working tree is never touched: each worker keeps its own copy of th
 configured build under build-mutate/, brought up to date at the start of every run and rebuilt
 incrementally for each mutant.
 
-Usage: tools/mutate.py [-j N] [--timeout S] [--list] [FILE[:LINE[-LINE]] ...]
+Usage: tools/mutate.py [-j N] [--timeout S] [--target T] [--list] [FILE[:LINE[-LINE]] ...]
 """
 
 import argparse
@@ -27,7 +27,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_FILES = ["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp"]
 EQUIVALENT_FILE = "tests/mutation/equivalent.txt"
-TEST_BINARY = "tests/sim/sim_tests"
+DEFAULT_TARGETS = ["sim_tests"]
 
 # ---------------------------------------------------------------------------------------------------
 # Reading C++ just well enough: tokens, function bodies, the statements in them.
@@ -291,7 +291,7 @@ def mutants_of(path, text):
             args, depth, arg_first = [], 0, i + 2
             for j in range(i + 2, close + 1):
                 t = tokens[j].text
-                if depth == 0 and t in (",", ")") and j == close or depth == 0 and t == ",":
+                if depth == 0 and (t == "," or j == close):
                     if arg_first < j:
                         args.append((tokens[arg_first].start, tokens[j - 1].end))
                     arg_first = j + 1
@@ -359,10 +359,11 @@ def sync_tree(source, target):
 
 
 class Worker:
-    def __init__(self, workdir, number, jobs_per_build):
+    def __init__(self, workdir, number, targets):
         self.src = os.path.join(workdir, "w%d" % number, "src")
         self.build = os.path.join(workdir, "w%d" % number, "build")
-        self.jobs = jobs_per_build
+        self.targets = targets
+        self.binaries = []
 
     def prepare(self):
         sync_tree(ROOT, self.src)
@@ -372,6 +373,11 @@ class Worker:
                       "-DTAMREL_BUILD_TESTS=ON"], check=True)
         if not self.compile():
             sys.exit("the unchanged tree does not build in %s" % self.build)
+        for target in self.targets:
+            found = [os.path.join(d, target) for d, _, files in os.walk(self.build) if target in files]
+            if not found:
+                sys.exit("no test program %s in %s" % (target, self.build))
+            self.binaries.append(found[0])
 
     def run(self, command, check=False, timeout=None):
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
@@ -380,19 +386,22 @@ class Worker:
         return result.returncode == 0
 
     def compile(self):
-        return self.run(["cmake", "--build", self.build, "--target", "sim_tests", "-j", str(self.jobs)])
+        # One compiler per worker: -j N workers use N processors.
+        return self.run(["cmake", "--build", self.build, "-j", "1", "--target", *self.targets])
 
     def tests_pass(self, timeout):
         """True or False; None when the tests ran out of time."""
-        process = subprocess.Popen([os.path.join(self.build, TEST_BINARY), "--gtest_fail_fast"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-        try:
-            return process.wait(timeout=timeout) == 0
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, 9)
-            process.wait()
-            return None
+        for binary in self.binaries:
+            process = subprocess.Popen([binary, "--gtest_fail_fast"], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, start_new_session=True)
+            try:
+                if process.wait(timeout=timeout) != 0:
+                    return False
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, 9)
+                process.wait()
+                return None
+        return True
 
     def try_mutant(self, mutant, original, timeout):
         path = os.path.join(self.src, mutant.path)
@@ -431,6 +440,8 @@ def main():
     parser.add_argument("-j", type=int, default=4, help="workers, each with its own copy and build (4)")
     parser.add_argument("--timeout", type=float, help="seconds per test run (default: 20 times the "
                         "unchanged run, at least 10); a mutant that takes longer counts as caught")
+    parser.add_argument("--target", action="append", help="a GoogleTest program of the build that "
+                        "needs no Qt (repeatable; default: %s)" % " ".join(DEFAULT_TARGETS))
     parser.add_argument("--equivalent", default=os.path.join(ROOT, EQUIVALENT_FILE))
     parser.add_argument("--workdir", default=os.path.join(ROOT, "build-mutate"))
     parser.add_argument("--list", action="store_true", help="only list the mutants")
@@ -450,7 +461,7 @@ def main():
     equivalent = read_equivalent(args.equivalent)
 
     began = time.monotonic()
-    workers = [Worker(args.workdir, n, 1) for n in range(args.j)]
+    workers = [Worker(args.workdir, n, args.target or DEFAULT_TARGETS) for n in range(args.j)]
     print("Preparing %d workers in %s ..." % (len(workers), args.workdir), flush=True)
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
