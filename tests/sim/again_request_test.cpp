@@ -204,9 +204,10 @@ TEST_P(LeaveAndAgain, LeavingWins)
 
 INSTANTIATE_TEST_SUITE_P(AfterSceneOrCurve, LeaveAndAgain, ::testing::Values(0, 1));
 
-TEST_F(SweepAgain, RequestBeforeTheFirstClickIsTakenBeforeAnyElectronFlies)
+class ModeAHandler : public ::testing::Test, public ControllerRig {};
+
+TEST_F(ModeAHandler, RequestBeforeTheFirstClickIsTakenBeforeAnyElectronFlies)
 {
-    menu.E9 = 0;
     flags.HH = 1;
     dialogs.answers = {"10.5", "2", "0", ""};
     std::optional<std::size_t> pointsAtSecondAsk;
@@ -219,9 +220,8 @@ TEST_F(SweepAgain, RequestBeforeTheFirstClickIsTakenBeforeAnyElectronFlies)
     EXPECT_EQ(handlerLeaves, 1);
 }
 
-TEST_F(SweepAgain, ModeAReadoutStaysHiddenDuringTheRun)
+TEST_F(ModeAHandler, ReadoutStaysHiddenDuringTheRun)
 {
-    menu.E9 = 0;
     dialogs.answers = {"10.5", "2", "0"};
     std::set<bool> visibleAtRunPumps;
     pump.everyPump = [&](int n) {
