@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plants single faults in the simulation core, one at a time, and runs the Qt-free tests on each.
 
 A mutant survives when every test still passes. Survivors are printed as file:line with their edit;

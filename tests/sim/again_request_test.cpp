@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The again request in the middle of a sweep, and the speed the dialogs of mode a leave behind.
 
 #include "controller_rig.h"

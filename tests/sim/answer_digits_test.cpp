@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hexadecimal and octal answers at the borders of each digit range: 0 and 9, a and f, A and F, and
 // the characters just outside them.
 

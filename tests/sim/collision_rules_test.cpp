@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of a single step, tried from chosen states of the run record: which random number does
 // what, where the circle of an inelastic collision stands, and in which order the region-2 step tests
 // the turn-back, the capture at the grid, the end of the run and the collector.

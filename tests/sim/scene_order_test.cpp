@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order in which the run scene and the intro reach the canvas: later drawing covers earlier
 // drawing, and the voltage labels are positioned once per row of text.
 
