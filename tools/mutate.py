@@ -26,9 +26,11 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_FILES = ["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp"]
+DEFAULT_FILES = ["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp",
+                 "platform/unit_mapping.h", "windows/idle_scene.cpp"]
 EQUIVALENT_FILE = "tests/mutation/equivalent.txt"
-DEFAULT_TARGETS = ["sim_tests"]
+# Every test program that needs no Qt: the simulation's, the plain platform part's, the idle scene's.
+DEFAULT_TARGETS = ["sim_tests", "platform_tests", "idle_scene_test"]
 
 # ---------------------------------------------------------------------------------------------------
 # Reading C++ just well enough: tokens, function bodies, the statements in them.
