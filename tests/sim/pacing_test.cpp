@@ -3,6 +3,7 @@
 // from one shown point to the next, whatever the calibration measured and whatever the pumps cost.
 
 #include "controller_rig.h"
+#include "menu_state.h"
 #include "pacing.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
                                       static_cast<double>(static_cast<float>((5000.0 + 1.0e-9) - 5000.0))},
                       CalibrationCase{"BackwardsStaysNegative", 86399.75, 0.25, -86399.5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A fresh program has not calibrated: the menu's first load runs the calibration (Z10 is 1 only after it).
+TEST(CalibrationLoop, AFreshMenuStateAsksForIt)
+{
+    EXPECT_NE(MenuState{}.Z10, 1);
+}
 
 TEST(CalibrationLoop, RunsEveryPassBetweenTheTwoReadings)
 {
