@@ -37,6 +37,13 @@ TEST(NumberRule, ShortestGeneralFormWithItsBlanks)
         {"huge", 1e20, '.', " 1E+20 "},
         {"18 digits", 123456789012345678.0, '.', " 1.23456789012346E+17 "},
         {"18 digits, comma", 123456789012345678.0, ',', " 1,23456789012346E+17 "},
+        // Whether the exponent form is used is decided after rounding to 15 digits.
+        {"rounds up to 1e-4", 0.00009999999999999999, '.', " .0001 "},
+        {"rounds up to 1e15", 999999999999999.9, '.', " 1E+15 "},
+        {"15 digits just above 1e-4", 0.000123456789012345, '.', " .000123456789012345 "},
+        // The longest form: 15 digits and a three-digit exponent.
+        {"three-digit exponent", -1.23456789012346e-308, '.', "-1.23456789012346E-308 "},
+        {"smallest double", 4.9406564584124654e-324, ',', " 4,94065645841247E-324 "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumberItem(c.value, c.separator), c.written) << c.name;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 
 #include <functional>
@@ -194,6 +195,24 @@ private slots:
         QCOMPARE(title, QStringLiteral("Hinweise zum Bild (weiter an Start-Taste)"));
         QCOMPARE(text, QStringLiteral("eins\n\nzwei"));
         QCOMPARE(buttons, 1);
+    }
+
+    // The seed of a run: the wall clock's seconds since midnight, to the millisecond.
+    void clockGivesSecondsSinceMidnight()
+    {
+        QtClock clock;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const double before = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+            const double seconds = clock.secondsSinceMidnight();
+            const double after = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+            if (after < before)
+                continue; // midnight passed between the readings
+            QVERIFY2(seconds >= 0.0 && seconds < 86400.0, qPrintable(QString::number(seconds, 'f', 3)));
+            QVERIFY2(seconds >= before && seconds <= after,
+                     qPrintable(QString("%1 not in [%2, %3]").arg(seconds, 0, 'f', 3).arg(before, 0, 'f', 3).arg(after, 0, 'f', 3)));
+            return;
+        }
+        QFAIL("the clock kept passing midnight");
     }
 };
 

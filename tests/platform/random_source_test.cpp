@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -64,6 +65,29 @@ TEST(SeededRandom, IsUniform)
             ++bins.at(static_cast<std::size_t>(v * 10));
         for (const int n : bins)
             EXPECT_NEAR(n, kDraws / 10, kDraws / 10 * 0.03) << "seed " << seed;
+    }
+}
+
+// A seed scrambles the clock reading's bits into the state (SplitMix64; from 0 it gives
+// 0xe220a8397b1dcdaf) and then discards one value, so a seed and its next draws are pinned: a
+// wrong constant or a lost step in the scrambling or the discarded draw changes them.
+TEST(SeededRandom, ASeedGivesItsPinnedSequence)
+{
+    const struct {
+        double seconds;
+        std::uint64_t state; // after seeding
+        std::array<float, 6> first; // in units of 2^-24
+    } cases[] = {
+        {0.0, 0x49e006d90f897a12ULL, {1089025, 4061805, 5380737, 7943568, 3174750, 9913931}},
+        {36000.25, 0x1fd8a8213f7837deULL, {6251199, 13694005, 4812912, 3199576, 9688358, 3217550}},
+        {86399.99, 0x09498c8a828ac338ULL, {1349869, 2734534, 7425493, 7690978, 313752, 304987}},
+    };
+    for (const auto& c : cases) {
+        SeededRandom random;
+        random.seed(c.seconds);
+        EXPECT_EQ(random.state(), c.state) << "seed " << c.seconds;
+        for (const float expected : c.first)
+            EXPECT_EQ(random.next(), expected / 16777216.0F) << "seed " << c.seconds;
     }
 }
 

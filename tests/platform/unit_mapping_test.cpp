@@ -107,6 +107,18 @@ TEST(UnitMapping, AnyNumberLandsSomewhereDefinite)
     EXPECT_LT(map.deviceX(-1e300), 0);
     EXPECT_GE(map.deviceX(1e300), map.width());
     EXPECT_GE(map.deviceY(inf), map.height());
+
+    // Up to a million pixels every value is rounded; beyond, it is held at a million.
+    const struct {
+        double twips;
+        int pixels;
+    } cases[] = {
+        {950000.0 * 15, 950000},    {999999.0 * 15, 999999},    {2.0e6 * 15, 1000000},
+        {-950000.0 * 15, -950000},  {-2.0e6 * 15, -1000000},    {1e300, 1000000},
+        {-inf, -1000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitMapping::twipsToPixels(c.twips), c.pixels) << c.twips << " twips";
 }
 
 // Controls over the canvas are laid out by the same scale, but a width is a length, not a place to
@@ -119,7 +131,10 @@ TEST(UnitMapping, LayoutLengthsAreRoundedOnly)
     EXPECT_EQ(logical.pixelsX(102.16), 121); // 120.996
     EXPECT_EQ(logical.pixelsY(34.21), 49);   // 49.0058
     EXPECT_EQ(UnitMapping(2).pixelsX(640), 1516);
+    EXPECT_EQ(UnitMapping(2).pixelsY(400), 1146);
+    EXPECT_EQ(UnitMapping(1.5).pixelsY(20), 43); // 42.975
     EXPECT_DOUBLE_EQ(UnitMapping::exactX(4), 4.7375);
+    EXPECT_DOUBLE_EQ(UnitMapping::toUnitsX(4.7375), 4);
     EXPECT_DOUBLE_EQ(UnitMapping::toUnitsY(UnitMapping::exactY(17.5)), 17.5);
 }
 
@@ -132,6 +147,9 @@ TEST(UnitMapping, TwipsAreFifteenToAPixelRoundedHalfAwayFromZero)
         {0, 0},      {7500, 500}, {4335, 289}, // the menu's size
         {4100, 273}, {6500, 433},              // where the parameter dialogs open
         {7.5, 1},    {22.5, 2},   {-7.5, -1},  {7.4, 0},
+        {-7.4, 0},   {-22.5, -2}, {-22.4, -1},
+        // The largest value below half a pixel: adding a half to it would give 1.
+        {7.499999999999999, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnitMapping::twipsToPixels(c.twips), c.pixels) << c.twips << " twips";

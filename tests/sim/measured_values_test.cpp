@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 using namespace tamrel;
@@ -85,6 +86,19 @@ TEST(SweepRowsOfAFractionalStep, UbIsWrittenAsTheCanvasWouldRoundIt)
     EXPECT_EQ(got.back(), "29,6\t0");
 }
 
+TEST(SweepRowsOfAnUnusualStep, NoRunsOrACountBeyondTheArray)
+{
+    CurrentArray currents{};
+    for (std::size_t k = 0; k < currents.size(); ++k)
+        currents[k] = 100 + static_cast<int>(k);
+    // A step that makes no progress has no runs to list (and must not loop for ever).
+    for (const double step : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(sweepTable(currents, step, ","), "Ub in V\tIa\n") << step;
+    // One run at 1 V whose count would be stored past the array's last entry (1 + 60 = 61): none.
+    EXPECT_EQ(sweepTable(currents, 60.0, ","), "Ub in V\tIa\n1\t0\n");
+    EXPECT_EQ(sweepTable(currents, 59.0, ","), "Ub in V\tIa\n1\t160\n");
+}
+
 TEST(RunTable, UbUgSeAndTheCount)
 {
     RunRecord run;
@@ -95,6 +109,31 @@ TEST(RunTable, UbUgSeAndTheCount)
     EXPECT_EQ(lines(runTable(run, ",")), (std::vector<std::string>{"Ub in V\tUg in V\tSE\tIa", "10,5\t2\t0,3\t13"}));
     run.UG = 0;
     EXPECT_EQ(lines(runTable(run, ".")).at(1), "10.5\t0\t0.3\t13");
+}
+
+// The cells' number form: 15 significant digits, a leading zero, a minus only where the value is
+// below zero, the exponent form of the standard library.
+TEST(RunTable, CellsKeepFifteenDigitsAndTheirSign)
+{
+    const struct {
+        double value;
+        const char* cell;
+    } cases[] = {
+        {-0.0, "0"},
+        {-2.0, "-2"},
+        {-1.0, "-1"},
+        {1.0 / 3, "0,333333333333333"},
+        {-123456.789012345, "-123456,789012345"},
+        {1e-5, "1e-05"},
+        {-1.23456789012346e-308, "-1,23456789012346e-308"},
+    };
+    RunRecord run;
+    run.UB = 10;
+    run.SE = 0;
+    for (const auto& c : cases) {
+        run.UG = c.value;
+        EXPECT_EQ(lines(runTable(run, ",")).at(1), std::string("10\t") + c.cell + "\t0\t0") << c.cell;
+    }
 }
 
 // Which table the handler gives, run by run.

@@ -3,6 +3,7 @@
 // from one shown point to the next, whatever the calibration measured and whatever the pumps cost.
 
 #include "controller_rig.h"
+#include "menu_state.h"
 #include "pacing.h"
 
 #include <gtest/gtest.h>
@@ -68,19 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CalibrationCase{"BackwardsStaysNegative", 86399.75, 0.25, -86399.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A fresh program has not calibrated: the menu's first load runs the calibration (Z10 is 1 only after it).
+TEST(CalibrationLoop, AFreshMenuStateAsksForIt)
+{
+    EXPECT_NE(MenuState{}.Z10, 1);
+}
+
 TEST(CalibrationLoop, RunsEveryPassBetweenTheTwoReadings)
 {
     double expected = 0.0;
-    for (int k = 1; k <= kCalibrationPasses; ++k)
+    for (int k = 1; k <= 100000; ++k)
         expected = expected + std::sin(static_cast<double>(k));
 
-    ReadingsClock clock({10.0, 10.004});
-    measureCalibration(clock);
-    ASSERT_EQ(clock.sumAtLook.size(), 2U);
-    EXPECT_EQ(clock.sumAtLook[0], 0.0) << "no pass before the first reading";
-    // One pass more or less moves the sum by a sine, far beyond rounding.
-    EXPECT_DOUBLE_EQ(clock.sumAtLook[1], expected) << "all passes before the second reading";
-    EXPECT_DOUBLE_EQ(calibrationSum(), expected);
+    // Twice: the second calibration starts from nothing again, not from the first one's sum.
+    for (int calibration = 1; calibration <= 2; ++calibration) {
+        ReadingsClock clock({10.0, 10.004});
+        measureCalibration(clock);
+        ASSERT_EQ(clock.sumAtLook.size(), 2U);
+        EXPECT_EQ(clock.sumAtLook[0], 0.0) << "no pass before the first reading, calibration " << calibration;
+        // One pass more or less moves the sum by a sine, far beyond rounding.
+        EXPECT_DOUBLE_EQ(clock.sumAtLook[1], expected)
+            << "all passes before the second reading, calibration " << calibration;
+        EXPECT_DOUBLE_EQ(calibrationSum(), expected);
+    }
 }
 
 // ---- the wait's length ------------------------------------------------------------------------
@@ -97,6 +108,25 @@ TEST(WaitSeconds, KeepTheFormulasPaceWhateverTheCalibrationMeasured)
             EXPECT_GT(seconds, v / 4000.0 * (1.0 - DTT / 50.0)) << "DTT " << DTT << ", v " << v;
         }
     }
+}
+
+// Each pass lasts DTT / 200,000 s, from a single pass on.
+TEST(WaitSeconds, OfSomePasses)
+{
+    const struct {
+        std::int64_t MDELAY;
+        double DTT;
+        double seconds;
+    } cases[] = {
+        {1, 0.2, 1.0e-6},
+        {2, 0.2, 2.0e-6},
+        {12500, 0.2, 0.0125},
+        {1, 0.002, 1.0e-8},
+        {0, 0.2, 0.0},
+        {-1, 0.2, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(waitSeconds(c.MDELAY, c.DTT), c.seconds) << c.MDELAY << " passes at DTT " << c.DTT;
 }
 
 TEST(WaitSeconds, NothingToWait)
