@@ -8,6 +8,7 @@
 // beside it), whose reference is no program but the pace itself, v / 4000 s; everything else runs in
 // this process on the offscreen platform. The exit status is 0 when every target is met.
 
+#include "answer_queue.h"
 #include "electron_model.h"
 #include "menu_window.h"
 #include "program.h"
@@ -262,26 +263,6 @@ public:
     double monotonicSeconds() override { return 100.0; }
 };
 
-// Answers the parameter dialogs from a queue and notes when the last answer was given: the sweep
-// starts there.
-class ScriptedDialogs final : public Dialogs {
-public:
-    std::string inputBox(std::string_view, std::string_view, std::string_view, int, int) override
-    {
-        if (answers.empty())
-            return {};
-        std::string answer = answers.front();
-        answers.pop_front();
-        if (answers.empty())
-            lastAnswer = SteadyClock::now();
-        return answer;
-    }
-    void messageBox(std::string_view, std::string_view) override {}
-
-    std::deque<std::string> answers;
-    SteadyClock::time_point lastAnswer;
-};
-
 constexpr double kSweepUG = 2.0;
 constexpr double kSweepSE = 0.3;
 constexpr double kSweepStep = 1.0;
@@ -294,16 +275,19 @@ struct Sweep {
 
 // Mode b through the menu, the answers 1, 2, .3, then one click on Start: intro, dialogs, the 30
 // runs and the curve. Timed from the last answer to the end of the click; the window is left after.
-Sweep realSweep(Program& program, ScriptedDialogs& dialogs)
+Sweep realSweep(Program& program, bench::AnswerQueue& dialogs)
 {
     program.menu().cmdb()->click();
     SimWindow* sim = program.simulation();
     dialogs.answers = {"1", "2", ".3"};
+    // The sweep starts at the last answer.
+    SteadyClock::time_point lastAnswer;
+    dialogs.afterLastAnswer = [&lastAnswer] { lastAnswer = SteadyClock::now(); };
     sim->findChild<QPushButton*>(QStringLiteral("cmdStart"))->click();
     const auto end = SteadyClock::now();
 
     Sweep sweep;
-    sweep.seconds = secondsBetween(dialogs.lastAnswer, end);
+    sweep.seconds = secondsBetween(lastAnswer, end);
     if (sim->controller().phase() == Phase::CurveShown) {
         const CurrentArray& currents = sim->controller().currents();
         for (double UB = 1.0; UB <= kSweepLastUB; UB += kSweepStep)
@@ -353,7 +337,7 @@ void measureSweep(std::vector<Row>& rows)
 {
     FixedClock clock;
     SeededRandom random;
-    ScriptedDialogs dialogs;
+    bench::AnswerQueue dialogs;
     Program program(ProgramServices{clock, random, &dialogs, [] { return 0.2; },
                                     [](QWidget&) { return PrintResult::Printed; }});
     program.start();

@@ -13,6 +13,7 @@
 // as ratios of the interval to v / 4000 s, taken between the paints of the points (shown) or, at 20,
 // between the steps. Started by bench_table; runs on its own as well.
 
+#include "answer_queue.h"
 #include "electron_model.h"
 #include "menu_window.h"
 #include "pacing.h"
@@ -92,26 +93,6 @@ public:
 
 private:
     std::vector<pid_t> m_pids;
-};
-
-// Answers the parameter dialogs from a queue; after the last answer the scroll bar goes to the
-// measured value (the handler sets 50 after the Ub dialog) and the timing starts.
-class ScriptedDialogs final : public Dialogs {
-public:
-    std::string inputBox(std::string_view, std::string_view, std::string_view, int, int) override
-    {
-        if (answers.empty())
-            return {};
-        std::string answer = answers.front();
-        answers.pop_front();
-        if (answers.empty() && afterLastAnswer)
-            afterLastAnswer();
-        return answer;
-    }
-    void messageBox(std::string_view, std::string_view) override {}
-
-    std::deque<std::string> answers;
-    std::function<void()> afterLastAnswer;
 };
 
 // The program's generator, noting each region-1 step: the first draw after the electron has moved (a
@@ -215,7 +196,9 @@ int main(int argc, char** argv)
 
     QtClock clock;
     TimingRandom random;
-    ScriptedDialogs dialogs;
+    // After the last answer the scroll bar goes to the measured value (the handler sets 50 after the
+    // Ub dialog) and the timing starts.
+    tamrel::bench::AnswerQueue dialogs;
     BusyProcesses load;
     Program program(ProgramServices{clock, random, &dialogs, [&] {
                                         if (busyCalibration)

@@ -15,14 +15,16 @@ namespace tamrel::testing {
 inline constexpr int kIntroPumps = 125;
 inline constexpr int kFirstScenePump = kIntroPumps + 1;
 
-struct ControllerRig {
+// ClockT is the clock the handler reads: fixed for most tests, scripted where the pace is the point.
+template <typename ClockT>
+struct BasicControllerRig {
     LeaveWatch watch;
     RecordingCanvas canvas;
     ScriptedPump pump{&watch};
     ScriptedDialogs dialogs{&watch};
     FakeControls controls{&watch};
     ScriptedRandom random;
-    FixedClock clock;
+    ClockT clock;
     // A DTT this long makes every wait count 0: one pass per step, so runs are as fast as they go.
     MenuState menu{.E9 = 0, .ZZZ = 0, .DTT = 1.0e6, .Z10 = 1};
     WindowFlags flags;
@@ -85,5 +87,7 @@ struct ControllerRig {
         return static_cast<int>(std::count(texts.begin(), texts.end(), text));
     }
 };
+
+using ControllerRig = BasicControllerRig<FixedClock>;
 
 } // namespace tamrel::testing

@@ -259,19 +259,7 @@ TEST(Spin, NothingToWaitLooksAtNoClock)
 
 // A mode-a run on the scripted services, the clock moved on by what each pump costs. Notes the moment
 // of every pump after the first run scene and whether the last point drawn before it was blue.
-struct PacedRun {
-    LeaveWatch watch;
-    RecordingCanvas canvas;
-    ScriptedPump pump{&watch};
-    ScriptedDialogs dialogs{&watch};
-    FakeControls controls{&watch};
-    ScriptedRandom random;
-    ScriptedClock clock;
-    MenuState menu{.E9 = 0, .ZZZ = 0, .DTT = 0.2, .Z10 = 1};
-    WindowFlags flags;
-    StartController controller{
-        StartServices{canvas, pump, dialogs, controls, random, clock, menu, flags, [this] { flags.HALT = -1; }}};
-
+struct PacedRun : BasicControllerRig<ScriptedClock> {
     struct Shown {
         double at;
         bool regionOne;
@@ -282,6 +270,7 @@ struct PacedRun {
 
     explicit PacedRun(int speed)
     {
+        menu.DTT = 0.2;
         dialogs.answers = {"10.5", "2", "0"};
         pump.everyPump = [this, speed](int n) {
             if (n == kFirstScenePump)
@@ -289,21 +278,10 @@ struct PacedRun {
             if (n <= kFirstScenePump)
                 return;
             clock.now += pumpCost;
-            pumps.push_back({clock.now, lastBlue()});
+            pumps.push_back({clock.now, lastPointColour() == kBlue});
             if (atRunPump)
                 atRunPump(n);
         };
-    }
-
-    void click() { controller.onStartClick(); }
-
-    bool lastBlue() const
-    {
-        const auto& calls = canvas.calls();
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->kind == DrawCall::Kind::Point)
-                return it->colour == kBlue;
-        return false;
     }
 
     // From one region-1 point shown to the next of the same electron.
