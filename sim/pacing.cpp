@@ -10,8 +10,12 @@ namespace {
 volatile double g_sum = 0.0;
 // 100,000 passes of DTT / 200,000 s each: the formula's 50 / DTT passes per scroll unit last 1/4000 s.
 constexpr double kWaitPassesPerCalibration = 2.0 * kCalibrationPasses;
-// The last part of a wait spins: a pause may end a little late, the spin does not.
-constexpr double kSpinSeconds = 1.0e-3;
+// The last part of a wait spins: a pause may end a little late, the spin does not. Short on purpose: on
+// a busy machine a program that keeps spinning loses the processor for a whole time slice (a few
+// milliseconds) at the next tick, while one that wakes from a pause gets it at once; measured beside
+// one busy process per core, a millisecond of spin made one step in twenty 3 ms late at scroll value 20,
+// a tenth of a millisecond none.
+constexpr double kSpinSeconds = 0.1e-3;
 } // namespace
 
 double measureCalibration(Clock& clock)

@@ -37,8 +37,8 @@ double waitSeconds(std::int64_t MDELAY, double DTT);
 // The busy wait of the region-1 steps of one window. Each wait lasts until its step's deadline, one
 // step after the moment the previous wait ended, so the wait takes in whatever happened since (drawing
 // the point, the collision, the event pump) and the points are shown at even intervals. The wait
-// leaves the processor to other programs (Clock::pause) until a millisecond before the deadline and
-// spins the rest on the monotonic clock; it handles no events. A process that spun all the time would
+// leaves the processor to other programs (Clock::pause) until a tenth of a millisecond before the
+// deadline and spins the rest on the monotonic clock; it handles no events. A process that spun all the time would
 // count as a processor hog on a busy machine and lose the processor for whole time slices, which shows
 // as late steps; one that mostly rests gets it back as soon as it asks.
 //

@@ -212,17 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
         SpinCase{"LateStepKeepsThePaceFromThere",
                  {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {30 * kMs, 12.5 * kMs}, {kMs, 12.5 * kMs}},
                  {0, 12.5 * kMs, 42.5 * kMs, 55 * kMs}},
-        // A wait that got the processor back late (3 ms after its pause, 2 ms past the deadline)
+        // A wait that got the processor back late (2.1 ms after its pause, 2 ms past the deadline)
         // ends late; the next is not cut short for it.
         SpinCase{"PauseEndingLate",
-                 {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 12.5 * kMs, 3 * kMs}, {kMs, 12.5 * kMs}},
+                 {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 12.5 * kMs, 2.1 * kMs}, {kMs, 12.5 * kMs}},
                  {0, 12.5 * kMs, 27 * kMs, 39.5 * kMs}},
         SpinCase{"NewLengthAtTheNextStep",
                  {{0, 12.5 * kMs}, {kMs, 12.5 * kMs}, {kMs, 25 * kMs}, {kMs, 5 * kMs}},
                  {0, 12.5 * kMs, 37.5 * kMs, 42.5 * kMs}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Spin, RestsUntilAMillisecondBeforeTheDeadline)
+TEST(Spin, RestsUntilATenthOfAMillisecondBeforeTheDeadline)
 {
     ScriptedClock clock;
     StepPacer pacer;
@@ -235,13 +235,13 @@ TEST(Spin, RestsUntilAMillisecondBeforeTheDeadline)
     }
     ASSERT_EQ(clock.pauseEnds.size(), deadlines.size());
     for (std::size_t i = 0; i < deadlines.size(); ++i)
-        EXPECT_NEAR(clock.pauseEnds[i], deadlines[i] - kMs, 2 * ScriptedClock::kTick) << "wait " << i;
-    // The spin after each pause looks about a millisecond's worth of ticks, not the whole wait's.
-    EXPECT_LT(clock.looks, 4 + 3 * static_cast<long>(1.5 * kMs / ScriptedClock::kTick));
+        EXPECT_NEAR(clock.pauseEnds[i], deadlines[i] - 0.1 * kMs, 0.2 * ScriptedClock::kTick) << "wait " << i;
+    // The spin after each pause looks about a tenth of a millisecond's worth of ticks, not the whole wait's.
+    EXPECT_LT(clock.looks, 4 + 3 * static_cast<long>(0.15 * kMs / ScriptedClock::kTick));
 
-    // Within a millisecond of the deadline there is no pause, only the spin.
+    // Within a tenth of a millisecond of the deadline there is no pause, only the spin.
     const auto pauses = clock.pauseEnds.size();
-    clock.now += 11.8 * kMs;
+    clock.now += 12.45 * kMs;
     pacer.wait(clock, 12.5 * kMs);
     EXPECT_EQ(clock.pauseEnds.size(), pauses);
 }
