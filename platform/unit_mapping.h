@@ -67,10 +67,11 @@ private:
             return static_cast<int>(v + 0.5);
         if (!(std::fabs(v) < kFar))
             return static_cast<int>(v > 0 ? kFar : -kFar);
+        // Below 0.5 (the shortcut took the rest): zero, or a negative value rounded away from zero.
         const int whole = static_cast<int>(v); // towards zero; v - whole is exact
         const double fraction = v - whole;
-        // Without branches: the fraction of a track point is anyone's guess.
-        return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+        // Without a branch: the fraction of a track point is anyone's guess.
+        return whole - static_cast<int>(fraction <= -0.5);
     }
 
     int onCanvas(double position, double edge, double device, int deviceSize) const
