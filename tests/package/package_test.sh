@@ -12,6 +12,7 @@ set -euo pipefail
 usage="usage: package_test.sh BUILD_DIR SOURCE_DIR"
 bindir=$(cd "${1:?$usage}" && pwd)
 srcdir=$(cd "${2:?$usage}" && pwd)
+. "$srcdir/tools/xvfb.sh"
 title="Tamrel-Quisbo-Experiment"
 window_wait_s=20
 
@@ -27,11 +28,10 @@ done
 [ -f "$bindir/CPackConfig.cmake" ] || fail "$bindir has no CPackConfig.cmake"
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_xvfb
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -181,17 +181,7 @@ fi
 grep -q '^Inst tamrel ' "$work/apt.log" || { cat "$work/apt.log" >&2; fail "apt would not install tamrel"; }
 
 echo "== start under Xvfb"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+start_xvfb "$work" 1280x1024 || fail "Xvfb did not start"
 unset WAYLAND_DISPLAY
 mkdir -m 700 "$work/runtime"
 
