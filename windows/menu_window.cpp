@@ -97,6 +97,7 @@ void MenuWindow::load()
         m_state.DTT = kFallbackDTT;
     m_backdrop.load();
     show();
+    m_backdrop.coverBeneath(*this);
     activateWindow();
     m_commandEnde->setFocus();
     emit loaded();

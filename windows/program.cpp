@@ -89,6 +89,7 @@ void Program::openSimulation()
     connect(sim, &SimWindow::left, this, &Program::returnToMenu);
     sim->load();
     sim->show();
+    m_backdrop->coverBeneath(*sim);
     sim->activateWindow();
 }
 

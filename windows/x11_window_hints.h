@@ -18,4 +18,13 @@ void skipTaskBar(QWidget& window);
 // window comes back as soon as it has been minimised, so the program is never left as a bare backdrop.
 void keepTitleOnlyFrame(QWidget& window);
 
+// The program's windows above the backdrop whatever the window manager or the user does to the
+// stacking: the backdrop goes back beneath the lowest of them, a bottom layer they were put in is
+// taken back. False where the program does not run on X11.
+bool keepWindowsAboveBackdrop(QWidget& backdrop);
+// The backdrop directly beneath the window (once the window manager has it), so over every other
+// program's window. Window managers that refuse to raise a window of a program without the focus
+// take it as the request of a pager.
+void coverBeneath(QWidget& backdrop, QWidget& window);
+
 } // namespace tamrel

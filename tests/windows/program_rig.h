@@ -3,7 +3,7 @@
 // A whole program on the offscreen platform with scripted services: dialogs answered from a queue, a
 // calibration that counts its calls, a printer that records what it was given. Its options put the
 // program's own parts back in their place: its Qt dialogs (answered by a ModalAnswerer), and the real
-// printing with its notice.
+// printing with its notice, the real clock.
 
 #include "fake_services.h"
 #include "image_helpers.h"
@@ -13,6 +13,7 @@
 #include "menu_window.h"
 #include "program.h"
 #include "qt_canvas.h"
+#include "qt_services.h"
 #include "random_source.h"
 #include "sim_window.h"
 
@@ -33,12 +34,15 @@ struct RigOptions {
     bool ownDialogs = false;
     // The default printer instead of the recording printer.
     bool realPrinter = false;
+    // The real clock instead of the fixed one: paced steps then wait as long as the calibration asks
+    // (set measuredDTT), so a run lasts long enough to be watched from outside.
+    bool realClock = false;
 };
 
 struct ProgramRig {
     explicit ProgramRig(RigOptions options = {})
         : program(ProgramServices{
-              clock, random, options.ownDialogs ? nullptr : &dialogs,
+              options.realClock ? static_cast<Clock&>(realClock) : clock, random, options.ownDialogs ? nullptr : &dialogs,
               [this] {
                   ++calibrations;
                   return measuredDTT;
@@ -51,6 +55,7 @@ struct ProgramRig {
     }
 
     FixedClock clock;
+    QtClock realClock;
     SeededRandom random;
     ScriptedDialogs dialogs;
     int calibrations = 0;
