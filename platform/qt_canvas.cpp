@@ -31,8 +31,6 @@ QRect withRepaintMargin(const QRect& r) { return r.adjusted(-kRepaintMargin, -kR
 
 QColor toQColor(Colour c) { return QColor(c.r, c.g, c.b); }
 
-constexpr double kDefaultFontPoints = kWindowFontPoints;
-
 // Written out rather than QRect's union, which is not inlined: this runs for many shapes of a run.
 void unite(QRect& into, const QRect& rect)
 {
@@ -46,6 +44,8 @@ void unite(QRect& into, const QRect& rect)
 } // namespace
 
 struct QtCanvas::State {
+    explicit State(const QFont& startFont) : font(startFont) {}
+
     QImage image;
     QImage background; // null: plain white
     std::optional<QPainter> painter;
@@ -54,7 +54,7 @@ struct QtCanvas::State {
 
     QColor penColour;
     Colour fore = kBlack;
-    QFont font = programFont(kDefaultFontPoints);
+    QFont font;
     QFontMetricsF metrics{font};
     double x = 0.0;
     double y = 0.0;
@@ -163,10 +163,9 @@ struct QtCanvas::State {
 };
 
 QtCanvas::QtCanvas(QWidget* parent)
-    : QWidget(parent), m_d(std::make_unique<State>())
+    : QWidget(parent), m_d(std::make_unique<State>(font()))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(programFont(kDefaultFontPoints));
     setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);
     m_d->setImage(m_d->blankImage(devicePixelRatioF()));
 }

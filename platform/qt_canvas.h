@@ -20,6 +20,7 @@ namespace tamrel {
 class QtCanvas final : public QWidget, public Canvas {
     Q_OBJECT
 public:
+    // The text starts in the widget's font, the window's when the canvas is made inside one.
     explicit QtCanvas(QWidget* parent = nullptr);
     ~QtCanvas() override;
 

@@ -15,9 +15,6 @@ class QWidget;
 
 namespace tamrel {
 
-// The windows' own font size; the canvas starts its text in it too.
-inline constexpr double kWindowFontPoints = 9.75;
-
 // "MS Sans Serif" in the given size, mapped to a metric-compatible sans serif (Liberation Sans) where
 // the original is missing. Sizes are points at 96 dpi, turned into pixels so every text keeps its
 // place on the fixed layout whatever the screen's logical DPI.

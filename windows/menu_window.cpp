@@ -89,12 +89,7 @@ void MenuWindow::load()
     centreOnScreen(*this);
     if (!m_frameCentring && frameGeometry().size() == size())
         m_frameCentring = new CentreWhenFramed(*this);
-    if (m_state.Z10 != 1) {
-        m_state.Z10 = 1;
-        m_state.DTT = m_calibrate();
-    }
-    if (m_state.DTT == 0.0)
-        m_state.DTT = kFallbackDTT;
+    calibrateIfNeeded(m_state, m_calibrate);
     m_backdrop.load();
     show();
     activateWindow();

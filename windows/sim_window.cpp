@@ -91,7 +91,7 @@ struct ControlRow {
 constexpr std::array kControls{
     ControlRow{.name = "Picture1", .kind = Kind::Panel, .caption = "",
                .rect = {171.40, 340.66, 449.18, 56.54}, .backColour = kLightYellow, .tab = 7},
-    ControlRow{.name = "cmdStart", .kind = Kind::Button, .caption = "&Weiter",
+    ControlRow{.name = "cmdStart", .kind = Kind::Button, .caption = kStartCaption,
                .rect = {385.01, 346.25, 102.16, 34.21}, .fontPoints = 13.5, .bold = true, .tab = 0},
     ControlRow{.name = "cmdzuruck", .kind = Kind::Button, .caption = "nochmal(+Weiter)",
                .rect = {385.01, 379.76, 102.16, 17.45}, .tab = 10},
@@ -352,10 +352,11 @@ void SimWindow::load()
 
 void SimWindow::startClicked()
 {
-    // A click that reaches the button while its own handler pumps events is not a new click.
+    m_controller->onStartClick();
+    // Still busy: this click came inside the handler's own pump and was dropped; the handler that
+    // runs below it finishes the window's part when it returns.
     if (m_controller->busy())
         return;
-    m_controller->onStartClick();
     if (m_discardWhenIdle) {
         deleteLater();
         return;
@@ -366,7 +367,7 @@ void SimWindow::startClicked()
 void SimWindow::showHelp()
 {
     m_services.dialogs.messageBox(helpText(), kHelpTitle);
-    m_cmdStart->setText(QStringLiteral("&Weiter"));
+    m_controller->helpClosed();
 }
 
 void SimWindow::printPicture()
