@@ -53,6 +53,7 @@ protected:
 private:
     void markDirty(const QRect& rect);
     void postFlush();
+    void foldPoints();
     void paintPoint(int deviceX, int deviceY, Colour colour);
     // The image follows the screen's device pixel ratio (a move to another screen, a scale change).
     void matchDevicePixelRatio();

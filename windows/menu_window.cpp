@@ -3,7 +3,7 @@
 
 #include "backdrop_window.h"
 #include "pacing.h"
-#include "qt_services.h"
+#include "qt_fonts.h"
 #include "windows.h"
 #include "x11_window_hints.h"
 

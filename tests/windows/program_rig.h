@@ -13,6 +13,7 @@
 #include "menu_window.h"
 #include "program.h"
 #include "qt_canvas.h"
+#include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
 
