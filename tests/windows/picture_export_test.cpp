@@ -437,15 +437,19 @@ private slots:
         QTimer answer;
         answer.setInterval(10);
         connect(&answer, &QTimer::timeout, this, [&] {
+            // Answered as a user does, once the dialog is up with the cursor in its name field: typed
+            // into that field. (selectFile() leaves a field with the focus alone, so a name set that
+            // way after the dialog became active was never taken.)
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!dialog || !dialog->isActiveWindow() || !name || name->window() != dialog)
                 return;
             answer.stop();
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             saving = dialog->acceptMode() == QFileDialog::AcceptSave;
             suffix = dialog->defaultSuffix();
-            dialog->selectFile(temp.filePath(QStringLiteral("Versuch")));
+            name->setText(temp.filePath(QStringLiteral("Versuch")));
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept checks the name, as the button does
         });
         answer.start();
