@@ -3,7 +3,7 @@
 // sweep, after a mode-a run and at every other moment, from any control, from the canvas's menu and
 // from inside the Start handler's pumps; saving as PNG, and a save that cannot be written.
 
-#include "export_rig.h"
+#include "program_rig.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -82,7 +82,7 @@ private slots:
     void afterASweepTheTableOfItsRunsAndThePicture()
     {
         LocaleForTest german(QLocale(QLocale::German, QLocale::Germany));
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(1);
         QVERIFY(sim);
         rig.dialogs.answers = {"1.5", "2", ".3"};
@@ -109,7 +109,7 @@ private slots:
     void afterAModeARunItsValuesAndThePicture()
     {
         LocaleForTest english(QLocale(QLocale::English, QLocale::UnitedStates));
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         rig.dialogs.answers = {"10.5", "2", ".3"};
@@ -136,7 +136,7 @@ private slots:
     void atAnyOtherMomentThePictureAlone()
     {
         QFETCH(Moment, moment);
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(moment == Moment::Sweep ? 1 : 0);
         QVERIFY(sim);
 
@@ -213,7 +213,7 @@ private slots:
         // The generator is seeded from the rig's fixed clock at the first click: both runs draw the
         // same numbers unless copying changed the run.
         const auto runOnce = [mode](bool copyInside) {
-            ExportRig rig;
+            ProgramRig rig;
             SimWindow* sim = rig.openActive(mode);
             Outcome outcome;
             if (!sim)
@@ -254,7 +254,7 @@ private slots:
     {
         QFETCH(QString, focus);
         QFETCH(bool, selectAll);
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         rig.dialogs.answers = {"10.5", "2", ".3"};
@@ -301,7 +301,7 @@ private slots:
         QFETCH(bool, afterRun);
         QFETCH(QString, entry);
         QFETCH(bool, wantTable);
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         if (afterRun) {
@@ -386,7 +386,7 @@ private slots:
         }
         const QStringList filesBefore = fileNames(folder);
 
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         rig.dialogs.answers = {"10.5", "2", ".3"};
