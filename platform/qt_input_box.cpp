@@ -57,6 +57,10 @@ std::string QtDialogs::inputBox(std::string_view prompt, std::string_view title,
             dialog.contentsMargins() + (dialog.layout() ? dialog.layout()->contentsMargins() : QMargins());
         label->setMinimumWidth(titleBarWidth(dialog, dialog.windowTitle()) - around.left() - around.right());
     }
+    // As large as it needs, and no other size: window managers then offer no maximising. (Its
+    // layout keeps setting the largest size from its contents, so the layout holds it.)
+    if (dialog.layout())
+        dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     dialog.adjustSize();
 
     const QPoint wanted(UnitMapping::twipsToPixels(leftTwips), UnitMapping::twipsToPixels(topTwips));

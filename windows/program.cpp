@@ -9,6 +9,7 @@
 #include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "x11_window_hints.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -60,6 +61,7 @@ Program::Program(ProgramServices services, QObject* parent)
     auto calibrate = m_services.calibrate;
     if (!calibrate)
         calibrate = [&clock = m_services.clock] { return measureCalibration(clock); };
+    keepDialogsWhereAsked();
     m_menu = new MenuWindow(m_state, *m_backdrop, std::move(calibrate));
 
     connect(m_menu, &MenuWindow::modeChosen, this, &Program::openSimulation);

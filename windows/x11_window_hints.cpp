@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "x11_window_hints.h"
 
+#include "dialog_placement.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
@@ -73,23 +75,21 @@ void writeTitleOnlyHints(QWidget& window)
     xcb_flush(connection);
 }
 
-class TitleOnlyFrame final : public QObject {
+// A window the window manager minimises anyway (openbox draws its minimise button whatever it is told,
+// a dialog can be minimised on its own) comes straight back, so the program is never left as a bare
+// backdrop or with a modal dialog out of reach.
+class ComesBack final : public QObject {
 public:
-    explicit TitleOnlyFrame(QWidget& window) : QObject(&window), m_window(window)
+    explicit ComesBack(QWidget& window) : QObject(&window), m_window(window)
     {
+        setObjectName(QStringLiteral("tamrelComesBack"));
         window.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &m_window)
-            return false;
-        // The show event comes after Qt has made the native window and written its own hints and
-        // before the window is mapped, so the window manager frames it with these from the start.
-        if (event->type() == QEvent::Show)
-            writeTitleOnlyHints(m_window);
-        else if (event->type() == QEvent::WindowStateChange && m_window.isMinimized())
+        if (watched == &m_window && event->type() == QEvent::WindowStateChange && m_window.isMinimized())
             // Not from inside the state change Qt is still delivering.
             QTimer::singleShot(0, this, [this] { restore(); });
         return false;
@@ -105,6 +105,34 @@ private:
         m_window.activateWindow();
     }
 
+    QWidget& m_window;
+};
+
+void comeBackWhenMinimised(QWidget& window)
+{
+    if (!window.findChild<QObject*>(QStringLiteral("tamrelComesBack"), Qt::FindDirectChildrenOnly))
+        new ComesBack(window);
+}
+
+class TitleOnlyFrame final : public QObject {
+public:
+    explicit TitleOnlyFrame(QWidget& window) : QObject(&window), m_window(window)
+    {
+        window.installEventFilter(this);
+        comeBackWhenMinimised(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The show event comes after Qt has made the native window and written its own hints and
+        // before the window is mapped, so the window manager frames it with these from the start.
+        if (watched == &m_window && event->type() == QEvent::Show)
+            writeTitleOnlyHints(m_window);
+        return false;
+    }
+
+private:
     QWidget& m_window;
 };
 
@@ -301,6 +329,58 @@ private:
     QMetaObject::Connection m_activation;
 };
 
+// Window managers that attach a modal dialog to its parent (mutter as GNOME runs it) centre it over
+// the parent's top and let no program move it. The dialogs keep their parent, so that every window
+// manager keeps them above it, and stay modal within the program; only the window manager's modal mark
+// is taken off once a dialog is mapped, and the dialog is put back where it was asked.
+class DialogPlaces final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit DialogPlaces(xcb_connection_t* connection)
+        : QObject(qApp)
+        , m_connection(connection)
+        , m_state(internAtom(connection, "_NET_WM_STATE"))
+        , m_modal(internAtom(connection, "_NET_WM_STATE_MODAL"))
+    {
+        setObjectName(QStringLiteral("tamrelDialogPlaces"));
+        qApp->installNativeEventFilter(this);
+    }
+    ~DialogPlaces() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t id = XCB_WINDOW_NONE;
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+            id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+        // A window manager may not have taken the request yet when the dialog is mapped: whenever
+        // the mark is back, it is taken off again.
+        else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                 && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == m_state)
+            id = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
+        else
+            return false;
+        QWidget* window = QWidget::find(id);
+        if (!window || !window->isWindow() || window->windowType() != Qt::Dialog || !window->isModal()
+            || !window->isVisible())
+            return false;
+        const std::vector<std::uint32_t> states = listProperty(m_connection, id, m_state);
+        comeBackWhenMinimised(*window);
+        if (std::find(states.begin(), states.end(), m_modal) != states.end()) {
+            // Requests reach the window manager in order: it has let go of the dialog by the move.
+            askWindowManager(m_connection, id, m_state, {0, m_modal, 0, 1, 0});
+            placeFrameAgain(*window);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_state;
+    xcb_atom_t m_modal;
+};
+
 BackdropStacking* stackingOf(QWidget& backdrop)
 {
     // (Without Q_OBJECT findChild would take any child for it.)
@@ -330,6 +410,13 @@ void skipTaskBar(QWidget& window)
                         internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
     xcb_flush(connection);
+}
+
+void keepDialogsWhereAsked()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection && !qApp->findChild<QObject*>(QStringLiteral("tamrelDialogPlaces"), Qt::FindDirectChildrenOnly))
+        new DialogPlaces(connection);
 }
 
 bool keepWindowsAboveBackdrop(QWidget& backdrop)

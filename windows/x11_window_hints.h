@@ -18,6 +18,10 @@ void skipTaskBar(QWidget& window);
 // window comes back as soon as it has been minimised, so the program is never left as a bare backdrop.
 void keepTitleOnlyFrame(QWidget& window);
 
+// The program's modal dialogs where it places them also under window managers that attach modal
+// dialogs to their parent. Once, after the application object is made.
+void keepDialogsWhereAsked();
+
 // The program's windows above the backdrop whatever the window manager or the user does to the
 // stacking: the backdrop goes back beneath the lowest of them, a bottom layer they were put in is
 // taken back. False where the program does not run on X11.

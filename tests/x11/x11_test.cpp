@@ -90,8 +90,20 @@ QRect screenRect(xcb_window_t window)
             geometry->height + 2 * border};
 }
 
-QRect outerFrame(const QWidget& window) { return screenRect(frameOf(static_cast<xcb_window_t>(window.winId()))); }
 QRect clientArea(const QWidget& window) { return screenRect(static_cast<xcb_window_t>(window.winId())); }
+std::vector<std::uint32_t> property32(xcb_window_t window, const char* name);
+
+// The outer frame the user sees: the client grown by the frame the window manager says it drew
+// (mutter's frame window also holds invisible borders to grab for resizing), else the frame window.
+QRect outerFrame(const QWidget& window)
+{
+    const std::vector<std::uint32_t> extents =
+        property32(static_cast<xcb_window_t>(window.winId()), "_NET_FRAME_EXTENTS");
+    if (extents.size() == 4 && frameOf(static_cast<xcb_window_t>(window.winId())) != window.winId())
+        return clientArea(window).marginsAdded(QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                                                        static_cast<int>(extents[1]), static_cast<int>(extents[3])));
+    return screenRect(frameOf(static_cast<xcb_window_t>(window.winId())));
+}
 
 // Where a point of a control is on the screen, by the X server's account of its window.
 QPoint onScreen(const QWidget& control, QPoint local)
@@ -325,13 +337,14 @@ QImage steadyPixels(const QRect& area)
 {
     QImage last;
     QImage now;
+    int same = 0;
     (void)QTest::qWaitFor(
         [&] {
-            QTest::qWait(60);
+            QTest::qWait(50);
             now = screenPixels().copy(area);
-            const bool same = now == last;
+            same = now == last ? same + 1 : 0;
             last = now;
-            return same;
+            return same >= 3;
         },
         3000);
     return now;
@@ -349,12 +362,14 @@ int titleInkWidth(QWidget& window)
     const QString title = window.windowTitle();
     const QImage titled = steadyPixels(bar);
     window.setWindowTitle(QStringLiteral(" "));
+    (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != titled; }, 2000);
     const QImage blank = steadyPixels(bar);
     window.setWindowTitle(title);
     int first = -1, last = -1;
     for (int x = 0; x < bar.width(); ++x)
         for (int y = 0; y < bar.height(); ++y)
-            if (titled.pixel(x, y) != blank.pixel(x, y)) {
+            // Ink, not a shade redrawn a little differently.
+            if (std::abs(qGray(titled.pixel(x, y)) - qGray(blank.pixel(x, y))) > 40) {
                 if (first < 0)
                     first = x;
                 last = x;
@@ -370,8 +385,9 @@ int wholeTitleWidth(const QString& title)
     wide.setWindowTitle(title);
     wide.resize(1000, 200);
     wide.show();
+    // Active, as the dialog was, and staying so while both bars are read.
     wide.activateWindow();
-    if (!QTest::qWaitForWindowActive(&wide) || !waitFramed(wide))
+    if (!waitFramed(wide) || !QTest::qWaitForWindowActive(&wide))
         return -1;
     return titleInkWidth(wide);
 }
@@ -447,16 +463,6 @@ private slots:
     // window manager's title font, and no maximising offered.
     void framesAndPlaces()
     {
-        Rig rig;
-        rig.program.start();
-        QVERIFY(waitFramed(rig.program.menu()));
-        QVERIFY2(centredOnScreen(outerFrame(rig.program.menu())), "menu");
-
-        rig.program.menu().cmda()->click();
-        SimWindow* sim = rig.program.simulation();
-        QVERIFY(sim && waitFramed(*sim));
-        QVERIFY2(centredOnScreen(outerFrame(*sim)), "simulation window");
-
         struct Seen {
             QString title;
             QRect frame;
@@ -465,24 +471,41 @@ private slots:
             QStringList actions;
         };
         std::vector<Seen> seen;
-        const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
-        ModalWatch watch([&](QWidget* modal) {
-            auto* input = qobject_cast<QInputDialog*>(modal);
-            (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
-            waitFramed(*modal);
-            Seen dialog{modal->windowTitle(), outerFrame(*modal), titleInkWidth(*modal),
-                        stackingIndex(*sim) < stackingIndex(*modal), allowedActions(*modal)};
-            seen.push_back(dialog);
-            // Ub and Ug answered, the third dialog cancelled: back to the menu.
-            if (input && seen.size() < 3) {
-                input->setTextValue(seen.size() == 1 ? QStringLiteral("10.5") : QStringLiteral("2"));
-                input->accept();
-            } else {
-                qobject_cast<QDialog*>(modal)->reject();
-            }
-        });
-        control<QPushButton>(sim, "cmdStart")->click();
+        {
+            Rig rig;
+            rig.program.start();
+            QVERIFY(waitFramed(rig.program.menu()));
+            // Centred again once the window manager has framed it, where it frames after the mapping.
+            const auto centred = [](const QWidget& window) {
+                return QTest::qWaitFor([&] { return centredOnScreen(outerFrame(window)); }, 3000);
+            };
+            QVERIFY2(centred(rig.program.menu()), "menu");
 
+            rig.program.menu().cmda()->click();
+            SimWindow* sim = rig.program.simulation();
+            QVERIFY(sim && waitFramed(*sim));
+            QVERIFY2(centred(*sim), "simulation window");
+
+            const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
+            ModalWatch watch([&](QWidget* modal) {
+                auto* input = qobject_cast<QInputDialog*>(modal);
+                (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+                waitFramed(*modal);
+                Seen dialog{modal->windowTitle(), outerFrame(*modal), titleInkWidth(*modal),
+                            stackingIndex(*sim) < stackingIndex(*modal), allowedActions(*modal)};
+                seen.push_back(dialog);
+                // Ub and Ug answered, the third dialog cancelled: back to the menu.
+                if (input && seen.size() < 3) {
+                    input->setTextValue(seen.size() == 1 ? QStringLiteral("10.5") : QStringLiteral("2"));
+                    input->accept();
+                } else {
+                    qobject_cast<QDialog*>(modal)->reject();
+                }
+            });
+            control<QPushButton>(sim, "cmdStart")->click();
+        }
+
+        // The same titles on a window of their own, the program gone (nothing covers them).
         QCOMPARE(seen.size(), std::size_t{3});
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         for (const Seen& dialog : seen) {
