@@ -404,11 +404,21 @@ void skipTaskBar(QWidget& window)
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
+    // KWin's window switcher lists what its own state does not leave out.
     const std::array states{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                            internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
-                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(states.size()), states.data());
+                            internAtom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+                            internAtom(connection, "_KDE_NET_WM_STATE_SKIP_SWITCHER")};
+    const xcb_window_t id = idOf(window);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                        32, static_cast<std::uint32_t>(states.size()), states.data());
+    // Qt offers every window the focus protocol, which tells a window manager that the window takes
+    // the focus itself when asked (KWin's Alt+Tab then stops at it and the focus goes nowhere). This one
+    // never takes it: its protocols without that one.
+    const xcb_atom_t protocolsAtom = internAtom(connection, "WM_PROTOCOLS");
+    std::vector<std::uint32_t> protocols = listProperty(connection, id, protocolsAtom);
+    std::erase(protocols, internAtom(connection, "WM_TAKE_FOCUS"));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, protocolsAtom, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(protocols.size()), protocols.data());
     xcb_flush(connection);
 }
 

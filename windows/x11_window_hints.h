@@ -7,7 +7,8 @@ class QWidget;
 
 namespace tamrel {
 
-// Leaves the window out of the task bar and the pager while keeping it an ordinary window: Qt's tool
+// Leaves the window out of the task bar, the pager and the window switcher, and makes it one that never
+// takes the keyboard focus, while keeping it an ordinary window: Qt's tool
 // window would be stacked with the program's other windows as one of their dialogs, above them. Must
 // come before the window is first mapped (Qt keeps the states it did not set).
 void skipTaskBar(QWidget& window);

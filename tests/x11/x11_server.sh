@@ -80,6 +80,17 @@ kwin | plasma)
     setenv XDG_CURRENT_DESKTOP KDE
     setenv KDE_FULL_SESSION true
     setenv KDE_SESSION_VERSION 5
+    # KWin's shortcuts (Alt+Tab among them) are global shortcuts: they work once the session's
+    # shortcut service runs, which a Plasma session starts first.
+    if command -v kglobalaccel5 >/dev/null; then
+        kglobalaccel5 >"$dir/kglobalaccel.log" 2>&1 &
+        echo $! >>"$dir/pids"
+        for _ in $(seq 100); do
+            dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+                string:org.kde.kglobalaccel 2>/dev/null | grep -q true && break
+            sleep 0.05
+        done
+    fi
     wm_command=(kwin_x11 --replace)
     ;;
 xfwm4)
