@@ -124,17 +124,20 @@ if [ "$wm" = plasma ]; then
     command -v plasmashell >/dev/null || skip "plasmashell is not installed (tools/deps.sh installs it)"
     plasmashell --no-respawn >"$dir/plasmashell.log" 2>&1 &
     echo $! >>"$dir/pids"
-    # Its panel is a dock window along the bottom; the work area shrinks by it.
+    # Its panel is a dock along the bottom: up once the window manager's work area has shrunk by it
+    # (a first start lays out the desktop, which takes a while).
     panel=""
-    for _ in $(seq 400); do
-        panel=$(xdotool search --class plasmashell 2>/dev/null | while read -r w; do
-            xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK && echo "$w"
-        done | head -n1)
-        [ -n "$panel" ] && xprop -id "$panel" _NET_WM_STRUT_PARTIAL 2>/dev/null | grep -q = && break
-        panel=""
-        sleep 0.05
+    for _ in $(seq 600); do
+        height=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *[0-9]*, *\([0-9]*\).*/\1/p')
+        [ -n "$height" ] && [ "$height" -lt 1024 ] && { panel=$height; break; }
+        kill -0 "$(tail -n1 "$dir/pids")" 2>/dev/null || break
+        sleep 0.1
     done
-    [ -n "$panel" ] || skip "plasmashell showed no panel: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
+    [ -n "$panel" ] || skip "plasmashell showed no panel within a minute: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
+    # Plasma's window switcher is loaded at its first use, too late for that first Alt+Tab: used once
+    # here, as it has been on any desktop a teacher has worked at for a minute.
+    xdotool key --clearmodifiers alt+Tab
+    sleep 1
 fi
 
 if [ "$wm" = openbox ]; then

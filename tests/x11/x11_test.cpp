@@ -313,6 +313,23 @@ bool staysAboveBackdrop(const Rig& rig, const QWidget& window)
         4000);
 }
 
+// The program's windows a task bar lists: those the window manager manages, not left out of the task
+// bar and not transient for another window (task bars show such a window with its parent's entry).
+int taskBarEntries()
+{
+    int entries = 0;
+    for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST")) {
+        if (!QWidget::find(id))
+            continue;
+        QStringList states;
+        for (const std::uint32_t state : property32(id, "_NET_WM_STATE"))
+            states << atomName(state);
+        if (!states.contains("_NET_WM_STATE_SKIP_TASKBAR") && property32(id, "WM_TRANSIENT_FOR").empty())
+            ++entries;
+    }
+    return entries;
+}
+
 bool becomesActive(const QWidget& window)
 {
     return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 4000);
@@ -601,8 +618,8 @@ private slots:
     }
 
     // At each menu load the gradient covers another program's window that was open before; a click on
-    // the backdrop leaves the program's own window above it; no task-bar entry; switching to the
-    // other program still brings it to the front.
+    // the backdrop leaves the program's own window above it; the program has one task-bar entry, the
+    // backdrop none; switching to the other program still brings it to the front.
     void backdrop()
     {
         OtherProgram other;
@@ -621,6 +638,7 @@ private slots:
         };
         rig.program.start();
         gradientAtLoad("first load");
+        QCOMPARE(taskBarEntries(), 1);
 
         // Clicking the gradient: the menu stays above the backdrop.
         xdotool({"mousemove", "640", "1000", "click", "1"});
@@ -634,6 +652,7 @@ private slots:
         // Back at the menu after a visit to the simulation window: over the other program again.
         rig.program.menu().cmda()->click();
         QVERIFY(waitFramed(*rig.program.simulation()));
+        QCOMPARE(taskBarEntries(), 1);
         OtherProgram::activate();
         QVERIFY(QTest::qWaitFor([&] { return OtherProgram::onTop(); }, 3000));
         control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
