@@ -25,5 +25,11 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-
 # Qt's Wayland plugin.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland)
+# The desktops the X11 tests run the program under, each with what its session starts first: GNOME's
+# mutter (with GNOME's settings through dconf, and Qt's GTK look as GNOME users have it), KWin bare and
+# with Plasma's panel (the shell and its shortcut service), xfwm4, IceWM; an xterm as the other program
+# open beside it, and a session bus. They bring a desktop's fonts with them (Noto and others).
+DESKTOP_TEST_PACKAGES=(mutter libglib2.0-bin dconf-gsettings-backend qt6-gtk-platformtheme kwin-x11
+    plasma-workspace plasma-desktop libkf5globalaccel-bin xfwm4 icewm xterm dbus-x11)
 # What tools/bench.sh needs on top of the build: Google Benchmark and a virtual X server for start-up.
 BENCH_PACKAGES=(libbenchmark-dev xvfb)
