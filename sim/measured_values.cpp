@@ -2,6 +2,7 @@
 #include "measured_values.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace tamrel {
 
@@ -26,22 +27,14 @@ std::string cell(double value, std::string_view decimalSeparator)
     return out;
 }
 
-constexpr double kFirstVolts = 1.0;
-constexpr double kLastVolts = 30.0;
-
 } // namespace
 
-std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator)
+std::string sweepTable(const CurrentArray& currents, const EntryVolts& volts, std::string_view decimalSeparator)
 {
     std::string table = "Ub in V\tIa\n";
-    if (!(STUF > 0.0))
-        return table;
-    // The same additions as the sweep makes, so every Ub and entry is exactly the one it used.
-    for (double UB = kFirstVolts; UB <= kLastVolts; UB += STUF) {
-        const auto k = currentIndex(UB + STUF);
-        const int IA = k ? currents[*k] : 0;
-        table += cell(UB, decimalSeparator) + '\t' + std::to_string(IA) + '\n';
-    }
+    for (std::size_t k = kFirstDrawnEntry; k <= kLastDrawnEntry; ++k)
+        if (!std::isnan(volts[k]))
+            table += cell(volts[k], decimalSeparator) + '\t' + std::to_string(currents[k]) + '\n';
     return table;
 }
 
@@ -57,7 +50,7 @@ std::optional<std::string> measuredValues(const StartController& controller, std
         return std::nullopt;
     switch (controller.phase()) {
     case Phase::CurveShown:
-        return sweepTable(controller.currents(), controller.step(), decimalSeparator);
+        return sweepTable(controller.currents(), controller.entryVolts(), decimalSeparator);
     case Phase::RunShown:
         return runTable(controller.run(), decimalSeparator);
     case Phase::Fresh:

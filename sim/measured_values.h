@@ -13,10 +13,10 @@
 
 namespace tamrel {
 
-// A sweep with step STUF: one row per run, "Ub in V" and "Ia". The runs were made at Ub = 1, 1 + STUF,
-// 1 + 2 STUF, ... up to 30; each count was stored when Ub was raised past the run, so it stands at
-// the entry of the next Ub.
-std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator);
+// What the curve shows: one row per entry it draws that a run has stored, left to right, "Ub in V"
+// (of the run) and "Ia". After a second sweep in the same window that is the new sweep's runs and
+// the earlier sweep's entries it did not overwrite, as on the curve.
+std::string sweepTable(const CurrentArray& currents, const EntryVolts& volts, std::string_view decimalSeparator);
 
 // One mode-a run: Ub, Ug, SE and the count Ia.
 std::string runTable(const RunRecord& run, std::string_view decimalSeparator);

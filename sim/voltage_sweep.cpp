@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <limits>
+
 namespace tamrel {
 
 std::optional<std::size_t> currentIndex(double UB)
@@ -12,6 +14,13 @@ std::optional<std::size_t> currentIndex(double UB)
     if (!(k >= 0.0 && k < static_cast<double>(CurrentArray{}.size())))
         return std::nullopt;
     return static_cast<std::size_t>(k);
+}
+
+EntryVolts noEntryVolts()
+{
+    EntryVolts volts;
+    volts.fill(std::numeric_limits<double>::quiet_NaN());
+    return volts;
 }
 
 void drawCurrentCurve(Canvas& canvas, const CurrentArray& currents, const RunRecord& run, double STUF)
@@ -46,7 +55,7 @@ void drawCurrentCurve(Canvas& canvas, const CurrentArray& currents, const RunRec
 
     // Entry u is drawn at X0 + 8 (u - 2): the count stored after the run at m volts stands above the
     // tick m - 1, and the first segment ends left of the axis at entry 1, which no sweep writes.
-    for (std::size_t u = 2; u <= 35; ++u) {
+    for (std::size_t u = kFirstDrawnEntry + 1; u <= kLastDrawnEntry; ++u) {
         const double x = kX0 + perVolt * static_cast<double>(u) - 16;
         canvas.drawLine(x, kY0 - currents[u], x - perVolt, kY0 - currents[u - 1]);
     }
