@@ -9,6 +9,7 @@
 #include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "unit_mapping.h"
 #include "x11_window_hints.h"
 
 #include <QApplication>
@@ -34,6 +35,18 @@ void preferX11WhereOffered(int argc, char** argv)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return;
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+// The menu entry's projector action sets TAMREL_PROJECTOR: Qt's scale factor is then chosen for the
+// screen's work area, read from the X server before Qt starts (Qt reads the factor once, at its start).
+// A factor the user has set stands.
+void fitProjectorScale()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_PROJECTOR") || !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")
+        || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        return;
+    if (const std::optional<QSize> area = x11WorkArea())
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(projectorScaleFactor(area->width(), area->height())));
 }
 
 std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
@@ -115,9 +128,23 @@ void Program::end()
     emit finished();
 }
 
+double projectorScaleFactor(int workWidth, int workHeight)
+{
+    constexpr double kStep = 0.25;
+    double factor = 1.0;
+    const auto fits = [&](double f) {
+        return units::kCanvasPixelWidth * f + kFrameAllowanceWidth <= workWidth
+               && units::kCanvasPixelHeight * f + kFrameAllowanceHeight <= workHeight;
+    };
+    while (fits(factor + kStep))
+        factor += kStep;
+    return factor;
+}
+
 int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
 {
     preferX11WhereOffered(argc, argv);
+    fitProjectorScale();
     QApplication app(argc, argv);
     installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.

@@ -446,3 +446,34 @@ void keepTitleOnlyFrame(QWidget& window)
 }
 
 } // namespace tamrel
+
+namespace tamrel {
+
+std::optional<QSize> x11WorkArea()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::nullopt;
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return std::nullopt;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
+    QSize area(screen->width_in_pixels, screen->height_in_pixels);
+    // Four values per desktop: x, y, width, height; the current desktop's where it is known.
+    const std::vector<std::uint32_t> workAreas =
+        listProperty(connection, screen->root, internAtom(connection, "_NET_WORKAREA"));
+    const std::vector<std::uint32_t> current =
+        listProperty(connection, screen->root, internAtom(connection, "_NET_CURRENT_DESKTOP"));
+    const std::size_t desktop = current.empty() ? 0 : current[0];
+    if (workAreas.size() >= 4 * (desktop + 1) && workAreas[4 * desktop + 2] > 0 && workAreas[4 * desktop + 3] > 0)
+        area = QSize(static_cast<int>(workAreas[4 * desktop + 2]), static_cast<int>(workAreas[4 * desktop + 3]));
+    xcb_disconnect(connection);
+    return area;
+}
+
+} // namespace tamrel

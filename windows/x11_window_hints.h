@@ -3,6 +3,10 @@
 // What the program asks of an X window manager itself, for the wishes Qt has no flag for. Each does
 // nothing where the program does not run on X11 (Wayland, offscreen).
 
+#include <QSize>
+
+#include <optional>
+
 class QWidget;
 
 namespace tamrel {
@@ -31,5 +35,9 @@ bool keepWindowsAboveBackdrop(QWidget& backdrop);
 // program's window. Window managers that refuse to raise a window of a program without the focus
 // take it as the request of a pager.
 void coverBeneath(QWidget& backdrop, QWidget& window);
+
+// The work area of the X server's first screen (the screen without the desktop's panels), read over a
+// connection of its own, so before Qt starts; nothing where there is no X display.
+std::optional<QSize> x11WorkArea();
 
 } // namespace tamrel

@@ -105,7 +105,7 @@ read -r -a beamer_argv <<<"$beamer_exec"
 [ "${#beamer_argv[@]}" -eq 3 ] && [ "${beamer_argv[0]}" = env ] && [ "${beamer_argv[2]}" = "$(entry Exec)" ] ||
     fail "the projector action runs '$beamer_exec', not env VARIABLE=VALUE $(entry Exec)"
 beamer_env=${beamer_argv[1]}
-[ "$beamer_env" = QT_SCALE_FACTOR=2 ] || fail "the projector action sets $beamer_env, not Qt's scale factor 2"
+[ "$beamer_env" = TAMREL_PROJECTOR=1 ] || fail "the projector action sets $beamer_env, not TAMREL_PROJECTOR=1"
 
 echo "== software-centre entry"
 shopt -s nullglob
@@ -226,7 +226,8 @@ echo "== the projector action: $beamer_exec"
 menu_window_size "$beamer_env"
 read -r big_width big_height <<<"$window_size"
 echo "menu window ${big_width}x$big_height"
-factor=${beamer_env#*=}
+# The largest quarter step at which the simulation window (758 x 573) and a frame fit this screen.
+factor=1.5
 # Qt rounds the scaled size to whole pixels.
 awk -v w="$width" -v h="$height" -v bw="$big_width" -v bh="$big_height" -v f="$factor" \
     'BEGIN { d1 = bw - w * f; d2 = bh - h * f; exit !(w > 0 && h > 0 && d1 * d1 <= 1 && d2 * d2 <= 1) }' ||

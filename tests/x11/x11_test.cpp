@@ -502,6 +502,10 @@ private slots:
             SimWindow* sim = rig.program.simulation();
             QVERIFY(sim && waitFramed(*sim));
             QVERIFY2(centred(*sim), "simulation window");
+            // The projector action's scale leaves this much room for the frame.
+            const QSize frame = outerFrame(*sim).size() - clientArea(*sim).size();
+            QVERIFY2(frame.width() <= kFrameAllowanceWidth && frame.height() <= kFrameAllowanceHeight,
+                     qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
 
             const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
             ModalWatch watch([&](QWidget* modal) {
