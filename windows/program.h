@@ -72,8 +72,8 @@ private:
 void installQtGermanTexts();
 
 // The room a window manager's frame takes around a window, at most, among the desktops the X11 tests
-// run (mutter's title bar is the tallest, 37 pixels).
-inline constexpr int kFrameAllowanceWidth = 8;
+// run (mutter's title bar is the tallest, 37 pixels; IceWM and xfwm4 have the widest borders, 5).
+inline constexpr int kFrameAllowanceWidth = 16;
 inline constexpr int kFrameAllowanceHeight = 40;
 
 // The projector action's scale: the largest quarter step at which the simulation window and its frame

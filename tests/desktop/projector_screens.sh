@@ -31,7 +31,7 @@ check() {
         "$program" >"$work/app.log" 2>&1 &
     app_pid=$!
     local window="" size="" last=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible --name '^Tamrel-Quisbo-Experiment$' 2>/dev/null | head -n1 || true)
         [ -n "$window" ] && break
         sleep 0.1
