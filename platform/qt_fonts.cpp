@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt_fonts.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
 #include <QString>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +32,40 @@ QFont programFont(double points, bool bold, bool italic)
 void installFontSubstitutes()
 {
     QFont::insertSubstitution(kProgramFamily, QStringLiteral("Liberation Sans"));
+}
+
+bool useOnlyProgramFontFiles()
+{
+    // Debian's places for fonts-liberation2 and fonts-liberation.
+    QByteArray dirs;
+    for (const char* dir : {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/liberation"})
+        if (QDir(QString::fromLatin1(dir)).exists(QStringLiteral("LiberationSans-Regular.ttf")))
+            dirs += QByteArray("<dir>") + dir + "</dir>";
+    if (dirs.isEmpty())
+        return false;
+    // The machine's rules (hinting, antialiasing, aliases: conf.d), so the texts look as they would
+    // with the whole set; the font directories are ours. The cache stays the machine's.
+    const QByteArray configuration = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+                                     "<fontconfig>" + dirs +
+                                     "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>"
+                                     "<cachedir>/var/cache/fontconfig</cachedir>"
+                                     "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return false;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(configuration.constData()), FcTrue)
+        || !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        FcConfigDestroy(config);
+        return false;
+    }
+    // The current configuration holds its own reference now.
+    FcConfigDestroy(config);
+    return true;
+}
+
+void useProgramFontForQt(double points)
+{
+    QApplication::setFont(programFont(points));
 }
 
 } // namespace tamrel

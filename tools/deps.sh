@@ -17,7 +17,7 @@ need_packages() {
 
 # What building and running the program needs (Qt's German texts are read at run time; the backdrop
 # talks to the X server through libxcb, found by pkg-config).
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev libfontconfig-dev fonts-liberation2
     qt6-translations-l10n libxcb1-dev pkg-config)
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
 # clang for the fuzzer, what the package test uses to build, check and start the Debian package, and

@@ -145,6 +145,7 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
 {
     preferX11WhereOffered(argc, argv);
     fitProjectorScale();
+    useOnlyProgramFontFiles();
     QApplication app(argc, argv);
     installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
@@ -157,6 +158,7 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     // The desktop matches the windows to the menu entry, tamrel.desktop, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));
     installFontSubstitutes();
+    useProgramFontForQt(kWindowFontPoints);
 
     QtClock clock;
     SeededRandom random;

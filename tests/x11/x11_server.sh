@@ -52,6 +52,9 @@ setenv() {
 
 start_xvfb "$dir" 1280x1024 || exit 1
 echo "$xvfb_pid" >>"$dir/pids"
+# Taking clients once it answers a request.
+for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
+xprop -root >/dev/null 2>&1 || { echo "x11_server: Xvfb on $DISPLAY takes no clients" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1; }
 setenv XDG_RUNTIME_DIR "$dir/runtime"
 setenv XDG_CONFIG_HOME "$dir/config"
 setenv XDG_CACHE_HOME "$dir/cache"
@@ -134,8 +137,17 @@ if [ "$wm" = plasma ]; then
         sleep 0.1
     done
     [ -n "$panel" ] || skip "plasmashell showed no panel within a minute: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
-    # Plasma's window switcher is loaded at its first use, too late for that first Alt+Tab: used once
-    # here, as it has been on any desktop a teacher has worked at for a minute.
+fi
+
+if [ "$wm" = kwin ] || [ "$wm" = plasma ]; then
+    # KWin gives its shortcuts to the shortcut service a little after it has come up, and loads its
+    # window switcher at the first use, too late for that first Alt+Tab: waited for, and used once
+    # here, as on any desktop a teacher has worked at for a minute.
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /component/kwin \
+            org.kde.kglobalaccel.Component.shortcutNames 2>/dev/null | grep -q '"Walk Through Windows"' && break
+        sleep 0.05
+    done
     xdotool key --clearmodifiers alt+Tab
     sleep 1
 fi

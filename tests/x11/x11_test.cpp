@@ -958,8 +958,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     windowManager() = read("wm");
     serverDir() = server;
+    // The fonts as the program's start-up sets them, whatever the desktop has installed.
+    useOnlyProgramFontFiles();
     QApplication app(argc, argv);
     installFontSubstitutes();
+    useProgramFontForQt(kWindowFontPoints);
     installQtGermanTexts();
     X11Test test;
     return QTest::qExec(&test, argc, argv);
