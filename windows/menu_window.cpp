@@ -8,6 +8,7 @@
 #include "x11_window_hints.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -114,6 +115,13 @@ void MenuWindow::choose(int mode)
     m_state.Z10 = 0;
     m_state.ZZZ = 0;
     emit modeChosen();
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The menu has no default button: Enter presses the focused one, as in the simulation window.
+    if (!pressButtonForEnter(*event, *this, nullptr))
+        QWidget::keyPressEvent(event);
 }
 
 void MenuWindow::closeEvent(QCloseEvent* event)
