@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tamrel {
 
@@ -27,6 +28,9 @@ struct StartServices {
     WindowFlags& flags;
     // The simulation window's leave operation (HALT = -1, unload, back to the menu).
     std::function<void()> leaveToMenu;
+    // Has a screen reader speak the text, without taking the focus from where the user is. Empty:
+    // nobody listens.
+    std::function<void(const std::string&)> announce = {};
 };
 
 // Where the next click continues.
@@ -105,6 +109,7 @@ private:
     std::optional<double> ask(const ParameterDialog& dialog);
     // HH = 1: clears it and enables Start; true when the handler should ask for new values.
     bool takeAgainRequest();
+    void announce(const std::string& text) const;
     // A pump inside the run, held while the user keeps the mouse on the scroll bar; true when left.
     bool pumpDuringRun();
     void waitOneStep();
