@@ -40,8 +40,7 @@ struct ExportRig {
         program.start();
         (mode == 0 ? program.menu().cmda() : program.menu().cmdb())->click();
         SimWindow* sim = program.simulation();
-        sim->activateWindow();
-        return QTest::qWaitForWindowActive(sim) ? sim : nullptr;
+        return makeActive(sim) ? sim : nullptr;
     }
 };
 

@@ -8,11 +8,14 @@
 #include "fake_services.h"
 #include "image_helpers.h"
 #include "qtest_reporting.h"
+#include "shown_text.h"
+#include "test_screen.h"
 
 #include "backdrop_window.h"
 #include "menu_window.h"
 #include "program.h"
 #include "qt_canvas.h"
+#include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
 
@@ -27,6 +30,16 @@
 #include <vector>
 
 namespace tamrel::testing {
+
+// Makes the window the active one, as the window manager would when the user clicks it: window
+// shortcuts and keys reach only the active window. False when it did not become active.
+inline bool makeActive(QWidget* window)
+{
+    if (!window)
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
 
 struct RigOptions {
     // The program's own Qt dialogs instead of the scripted ones.
@@ -73,6 +86,13 @@ struct ProgramRig {
             program.start();
         (mode == 0 ? menu().cmda() : menu().cmdb())->click();
         return program.simulation();
+    }
+
+    // openMode, with the simulation window made the active one; null when it did not become active.
+    SimWindow* openActive(int mode)
+    {
+        SimWindow* sim = openMode(mode);
+        return makeActive(sim) ? sim : nullptr;
     }
 };
 

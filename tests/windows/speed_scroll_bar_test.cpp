@@ -4,6 +4,7 @@
 // it the way its captions say: left is fast (small values), right is slow.
 
 #include "speed_scroll_bar.h"
+#include "test_screen.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -73,7 +74,7 @@ private slots:
             auto* menu = new QMenu(&bar);
             menu->addAction(QStringLiteral("x"));
             menu->popup(bar.mapToGlobal(QPoint(0, 0)));
-            QTest::qWait(20);
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
             menu->close();
         });
         row("another window activated") << Ending([](SpeedScrollBar&, QLineEdit&) {
@@ -177,7 +178,8 @@ private slots:
         QVERIFY(!bar->held());
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(70, 8), bar->mapToGlobal(QPoint(70, 8)));
         QApplication::sendEvent(bar, &menuKey);
-        QTest::qWait(20);
+        // A menu opens within the handling of the event, or from what that handling posts.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(QApplication::activePopupWidget() == nullptr);
         QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(70, 8));
 
@@ -188,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpeedScrollBarTest)
+TAMREL_GUI_TEST_MAIN(SpeedScrollBarTest)
 #include "speed_scroll_bar_test.moc"
