@@ -94,8 +94,9 @@ QAccessibleInterface* programInterfaces(const QString& className, QObject* objec
     if (className == QLatin1String("tamrel::Announcement"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     if (auto* widget = qobject_cast<QWidget*>(object)) {
-        if (const auto* source = widget->findChild<PictureTextSource*>(QString(), Qt::FindDirectChildrenOnly))
-            return new PictureAccessible(widget, *source);
+        for (const QObject* child : widget->children())
+            if (const auto* source = dynamic_cast<const PictureTextSource*>(child))
+                return new PictureAccessible(widget, *source);
     }
     return nullptr;
 }
