@@ -317,6 +317,37 @@ private slots:
         popup->close();
     }
 
+    void theSpaceBarHeldOnTheSpeedBarHaltsARunUntilItIsReleased()
+    {
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(0);
+        QVERIFY(sim);
+        auto* bar = control<SpeedScrollBar>(sim, "hsbSpeed");
+        rig.dialogs.answers = {"10.5", "2", "0"};
+        QImage atPress;
+        QImage whileHeld;
+        bool busyWhileHeld = false;
+        // Well into the run: the intro's pumps and the scene's are long past.
+        afterPumps(400, [&] {
+            bar->setFocus(Qt::TabFocusReason);
+            QTest::keyPress(bar, Qt::Key_Space);
+            atPress = sim->canvas().picture();
+            // Each of these pumps is one wait of the halt: the run must not have moved on meanwhile.
+            afterPumps(5, [&] {
+                whileHeld = sim->canvas().picture();
+                busyWhileHeld = sim->controller().busy();
+                QTest::keyRelease(bar, Qt::Key_Space);
+            });
+        });
+        control<QPushButton>(sim, "cmdStart")->click();
+        QVERIFY(!atPress.isNull());
+        QVERIFY(busyWhileHeld);
+        QCOMPARE(whileHeld, atPress);
+        // Released, the run went on to its end.
+        QCOMPARE(sim->controller().phase(), Phase::RunShown);
+        QVERIFY(sim->canvas().picture() != atPress);
+    }
+
     void theFocusedControlWearsARingTwoPixelsWide()
     {
         ProgramRig rig;

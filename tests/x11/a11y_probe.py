@@ -14,16 +14,20 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TIMEOUT_S = 180
+# Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar.
+TIMEOUT_S = 90
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
 heard = []
 
 
+class ProbeFailure(Exception):
+    pass
+
+
 def fail(message):
-    print("a11y_probe: FAIL: " + message, flush=True)
-    sys.exit(1)
+    raise ProbeFailure(message)
 
 
 def keys(*names):
@@ -128,21 +132,25 @@ def main():
     deadline = time.monotonic() + TIMEOUT_S
     walk = steps()
     pending = [next(walk)]
-    result = {"ok": False}
+    result = {"failure": None}
 
+    # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
     def tick():
         try:
             if time.monotonic() > deadline:
-                fail("timed out waiting at: %s" % pending[0].__code__.co_firstlineno)
+                fail("timed out waiting at line %d of the probe" % pending[0].__code__.co_firstlineno)
             value = pending[0]()
             if value:
                 pending[0] = walk.send(value)
                 if pending[0] is None:
-                    result["ok"] = True
                     pyatspi.Registry.stop()
                     return False
         except (GLib.GError, LookupError):
             pass  # a window came or went while it was read: look again
+        except Exception as error:  # ProbeFailure, or the probe's own fault: both end it as failed
+            result["failure"] = "%s: %s" % (type(error).__name__, error)
+            pyatspi.Registry.stop()
+            return False
         return True
 
     GLib.timeout_add(100, tick)
@@ -154,7 +162,9 @@ def main():
             program.wait(10)
         except subprocess.TimeoutExpired:
             program.kill()
-    sys.exit(0 if result["ok"] else 1)
+    if result["failure"]:
+        print("a11y_probe: FAIL: " + result["failure"], flush=True)
+        sys.exit(1)
 
 
 if __name__ == "__main__":
