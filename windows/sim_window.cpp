@@ -3,8 +3,8 @@
 
 #include "accessibility.h"
 #include "idle_scene.h"
-#include "picture_text.h"
 #include "picture_export.h"
+#include "picture_text.h"
 #include "qt_canvas.h"
 #include "qt_fonts.h"
 #include "sim_control_table.h"
@@ -45,7 +45,11 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
 
 QString SimWindow::pictureText() const
 {
-    return QString::fromStdString(tamrel::pictureText(*m_texts, *m_controller, QLocale().decimalPoint().toStdString()));
+    // A reader may ask before the window is complete.
+    if (!m_controller)
+        return {};
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    return QString::fromStdString(tamrel::pictureText(*m_texts, *m_controller, separator));
 }
 
 SimWindow::~SimWindow() = default;
