@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services the simulation takes from the desktop: a canvas to draw on, an event pump, modal
-// dialogs, the controls of the simulation window that the Start handler touches, a clock and a
-// random-number generator. Plain C++ on purpose: the simulation and its tests never see Qt; the Qt
+// dialogs, a clock and a random-number generator. Plain C++ on purpose: the simulation and its tests never see Qt; the Qt
 // implementation lives beside this header, and tests pass recording or scripted versions.
 
 #include <cstdint>
@@ -120,28 +119,6 @@ public:
                                  std::string_view defaultAnswer, int leftTwips, int topTwips) = 0;
     // A modal message box with a single OK button.
     virtual void messageBox(std::string_view text, std::string_view title) = 0;
-};
-
-// The controls of the simulation window that the Start handler and the sweep reach.
-enum class Control {
-    Start,    // cmdStart
-    Again,    // cmdzuruck
-    Readout,  // txtIA
-    ModeText, // txtFR
-    Speed,    // hsbSpeed
-};
-
-class SimControls {
-public:
-    virtual ~SimControls() = default;
-    virtual void setCaption(Control control, std::string_view caption) = 0;
-    virtual void setText(Control control, std::string_view text) = 0;
-    virtual void setVisible(Control control, bool visible) = 0;
-    virtual void setEnabled(Control control, bool enabled) = 0;
-    virtual int speedValue() const = 0;
-    virtual void setSpeedValue(int value) = 0;
-    // True while the mouse button is held on the speed scroll bar (the "Kurz-Halt").
-    virtual bool speedHeld() const = 0;
 };
 
 class Clock {

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "qt_fonts.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamrel {
+
+namespace {
+const QString kProgramFamily = QStringLiteral("MS Sans Serif");
+} // namespace
+
+QFont programFont(double points, bool bold, bool italic)
+{
+    QFont font(kProgramFamily);
+    font.setStyleHint(QFont::SansSerif);
+    // Pixels, not points: a point size would be scaled by each device's logical DPI and move the
+    // texts on the fixed layout. Whole pixels, as the original font rendering had them.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitution(kProgramFamily, QStringLiteral("Liberation Sans"));
+}
+
+} // namespace tamrel
