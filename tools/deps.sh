@@ -30,5 +30,5 @@ A11Y_TEST_PACKAGES=(qt6-base-private-dev dbus dbus-x11 at-spi2-core python3-pyat
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland
     "${A11Y_TEST_PACKAGES[@]}")
-# What tools/bench.sh needs on top of the build: Google Benchmark and a virtual X server for start-up.
-BENCH_PACKAGES=(libbenchmark-dev xvfb)
+# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace.
+BENCH_PACKAGES=(xvfb)

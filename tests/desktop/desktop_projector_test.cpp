@@ -3,7 +3,7 @@
 // that scale in a child process, whose copied and saved pictures must be those of a screen of that
 // ratio, one unit line as many device pixels wide as the ratio and of its pure colour.
 
-#include "export_rig.h"
+#include "program_rig.h"
 #include "image_helpers.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ QString actionCommand(const QString& desktopFile, const QString& actionName)
 int leavePicturesIn(const QString& dir)
 {
     installFontSubstitutes();
-    ExportRig rig;
+    ProgramRig rig;
     SimWindow* sim = rig.openActive(0);
     if (!sim) {
         std::fputs("the simulation window did not become active\n", stderr);
