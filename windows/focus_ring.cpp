@@ -76,10 +76,28 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+FocusRing::HiddenWhile::HiddenWhile(QWidget& window)
+    : m_ring(ringOf(window, false))
+{
+    if (m_ring) {
+        m_ring->m_suppressed = true;
+        m_ring->place();
+    }
+}
+
+FocusRing::HiddenWhile::~HiddenWhile()
+{
+    if (m_ring) {
+        m_ring->m_suppressed = false;
+        m_ring->place();
+    }
+}
+
 void FocusRing::place()
 {
     QWidget* window = parentWidget();
-    const bool shown = m_control && m_control->isVisible() && window->testAttribute(Qt::WA_KeyboardFocusChange);
+    const bool shown = !m_suppressed && m_control && m_control->isVisible() &&
+                       window->testAttribute(Qt::WA_KeyboardFocusChange);
     if (!shown) {
         hide();
         return;

@@ -27,6 +27,19 @@ public:
     // Draws around this control from now on (null: none).
     void follow(QWidget* control);
 
+    // Keeps the window's ring out of sight for as long as it lives: a printout shows the window's
+    // picture and controls, not where the keyboard happens to be.
+    class HiddenWhile {
+    public:
+        explicit HiddenWhile(QWidget& window);
+        ~HiddenWhile();
+        HiddenWhile(const HiddenWhile&) = delete;
+        HiddenWhile& operator=(const HiddenWhile&) = delete;
+
+    private:
+        QPointer<FocusRing> m_ring;
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +48,7 @@ private:
     void place();
 
     QPointer<QWidget> m_control;
+    bool m_suppressed = false;
 };
 
 } // namespace tamrel

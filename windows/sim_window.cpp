@@ -2,6 +2,7 @@
 #include "sim_window.h"
 
 #include "accessibility.h"
+#include "focus_ring.h"
 #include "idle_scene.h"
 #include "picture_export.h"
 #include "picture_text.h"
@@ -131,7 +132,10 @@ void SimWindow::printPicture()
 {
     // Through the texts, so the captured picture's texts stay with it.
     m_texts->captureBackground();
-    const PrintResult result = m_services.print(*this);
+    const PrintResult result = [this] {
+        const FocusRing::HiddenWhile noRing(*this);
+        return m_services.print(*this);
+    }();
     // Told as the notice comes up: its box takes the focus, and what it says is the news.
     if (const char* notice = printProblemText(result))
         m_announcement->announce(QString::fromUtf8(notice));

@@ -356,8 +356,11 @@ private slots:
         auto* start = control<QPushButton>(sim, "cmdStart");
         start->setFocus();
         // Before the keyboard moves the focus, the window looks as it always did.
-        auto* ring = sim->findChild<FocusRing*>();
-        QVERIFY(!ring || !ring->isVisible());
+        const auto ringShown = [sim] {
+            const auto* ring = sim->findChild<FocusRing*>();
+            return ring && ring->isVisible();
+        };
+        QVERIFY(!ringShown());
         const QImage unfocused = sim->grab().toImage();
 
         const QRgb colour = sim->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFFU;
@@ -388,6 +391,17 @@ private slots:
         } while (widget != first && ringed.size() < 20);
         QCOMPARE(ringed.size(), 9);
         QVERIFY(ringed.contains(QStringLiteral("hsbSpeed")));
+
+        // Printed by keyboard: the page shows the window as it is, without the ring.
+        auto* print = control<QPushButton>(sim, "cmdDruck");
+        print->setFocus(Qt::TabFocusReason);
+        QVERIFY(ringShown());
+        bool ringOnPage = true;
+        rig.onPrint = [&](QWidget&) { ringOnPage = ringShown(); };
+        QTest::keyClick(print, Qt::Key_Space);
+        QCOMPARE(rig.printed.size(), 1U);
+        QVERIFY(!ringOnPage);
+        QVERIFY(ringShown());
     }
 };
 
