@@ -4,6 +4,7 @@
 #include "measured_values.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tamrel {
 
@@ -16,16 +17,13 @@ constexpr std::string_view kBlanks = " \t\r\n";
 std::string words(std::string_view text)
 {
     std::string out;
-    bool blank = false;
-    for (const char c : text) {
-        if (kBlanks.find(c) != std::string_view::npos) {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank)
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(kBlanks, start)) != std::string_view::npos) {
+        const std::size_t end = text.find_first_of(kBlanks, start);
+        if (!out.empty())
             out += ' ';
-        blank = false;
-        out += c;
+        out += text.substr(start, end - start);
+        start = end;
     }
     return out;
 }
@@ -49,6 +47,7 @@ void CanvasTexts::clear()
     m_texts = m_background;
     m_x = 0.0;
     m_y = 0.0;
+    m_line = 0;
     m_continues = false;
 }
 
@@ -57,6 +56,7 @@ void CanvasTexts::setCurrentPosition(double x, double y)
     m_canvas.setCurrentPosition(x, y);
     m_x = x;
     m_y = y;
+    m_line = 0;
     m_continues = false;
 }
 
@@ -79,14 +79,12 @@ void CanvasTexts::print(const std::vector<PrintItem>& items, LineEnd end)
     if (m_continues && !m_texts.empty())
         m_texts.back().text += text;
     else
-        m_texts.push_back({m_x, m_y, std::move(text)});
+        m_texts.push_back({m_y, m_line, m_x, std::move(text)});
     m_continues = end == LineEnd::Stay;
-    if (end == LineEnd::NewLine) {
-        // The next line's height is the canvas's business; a text printed there without a position of
-        // its own only has to come after this one.
-        m_x = 0.0;
-        m_y += 1.0e-3;
-    }
+    // The next line's height is the canvas's business: a text printed there without a position of its
+    // own is placed by its line below this one. Only such texts share it, and they follow one another.
+    if (end == LineEnd::NewLine)
+        ++m_line;
 }
 
 void CanvasTexts::captureBackground()
@@ -104,22 +102,22 @@ void CanvasTexts::useBlankBackground()
 std::vector<std::string> CanvasTexts::lines() const
 {
     std::vector<Text> texts = m_texts;
-    std::ranges::stable_sort(texts, [](const Text& a, const Text& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    const auto row = [](const Text& text) { return std::tie(text.y, text.line); };
+    // Stable: texts printed at the same place stay in the order they were printed.
+    std::ranges::stable_sort(texts, [&](const Text& a, const Text& b) {
+        return std::tie(a.y, a.line, a.x) < std::tie(b.y, b.line, b.x);
+    });
     std::vector<std::string> lines;
-    bool first = true;
-    double row = 0.0;
+    const Text* previous = nullptr;
     for (const Text& text : texts) {
         const std::string spoken = words(text.text);
         if (spoken.empty())
             continue;
-        if (first || text.y != row) {
+        if (previous && row(*previous) == row(text))
+            lines.back() += ' ' + spoken;
+        else
             lines.push_back(spoken);
-        } else {
-            lines.back() += ' ';
-            lines.back() += spoken;
-        }
-        first = false;
-        row = text.y;
+        previous = &text;
     }
     return lines;
 }

@@ -45,8 +45,10 @@ public:
 
 private:
     struct Text {
-        double x;
         double y;
+        // Lines printed below the position without one of their own.
+        int line;
+        double x;
         std::string text;
     };
 
@@ -56,6 +58,7 @@ private:
     std::vector<Text> m_background;
     double m_x = 0.0;
     double m_y = 0.0;
+    int m_line = 0;
     // The last statement left the position behind its text, and nothing has moved it since.
     bool m_continues = false;
 };

@@ -75,6 +75,49 @@ const TextsCase kTextsCases[] = {
          c.clear();
      },
      {}},
+    {"a statement that continues the one before joins it directly",
+     [](Canvas& c) {
+         c.setCurrentPosition(10, 10);
+         c.print({PrintItem::textItem("Ab")}, LineEnd::Stay);
+         c.print({PrintItem::textItem("cd")}, LineEnd::NewLine);
+     },
+     {"Abcd"}},
+    {"a position of its own ends the continuation",
+     [](Canvas& c) {
+         c.setCurrentPosition(10, 10);
+         c.print({PrintItem::textItem("Ab")}, LineEnd::Stay);
+         printAt(c, 40, 10, "cd");
+     },
+     {"Ab cd"}},
+    {"a clear ends the continuation, also of a text it keeps",
+     [](Canvas& c) {
+         c.setCurrentPosition(10, 10);
+         c.print({PrintItem::textItem("X")}, LineEnd::Stay);
+         c.captureBackground();
+         c.clear();
+         c.print({PrintItem::textItem("Y")}, LineEnd::NewLine);
+     },
+     {"Y", "X"}},
+    {"a clear puts the position back at the top left, on the first line",
+     [](Canvas& c) {
+         print(c, 10, 300, "alt");
+         c.clear();
+         c.print({PrintItem::textItem("b")}, LineEnd::NewLine);
+         print(c, 0.5, 0, "c");
+     },
+     {"b c"}},
+    {"texts printed at the same place keep their order",
+     [](Canvas& c) {
+         print(c, 10, 10, "erst");
+         print(c, 10, 10, "dann");
+     },
+     {"erst dann"}},
+    {"a position starts a line of its own after printed lines",
+     [](Canvas& c) {
+         print(c, 20, 50, "links");
+         print(c, 30, 50, "rechts");
+     },
+     {"links rechts"}},
     {"a statement without a position of its own follows the one it continues",
      [](Canvas& c) {
          c.setCurrentPosition(20, 50);
@@ -150,6 +193,29 @@ TEST_F(PictureText, AfterAModeARunHoldsTheSceneItsValuesAndItsCounts)
     for (const std::string& seen : duringNext)
         EXPECT_EQ(seen.find("Auffängerstrom Ia:"), std::string::npos) << seen;
     EXPECT_NE(text().find("Auffängerstrom Ia: 27\nUnelastische Stöße: 0\n"), std::string::npos) << text();
+}
+
+TEST_F(PictureText, NoValuesWhileAClickIsHandledEvenWhenThePhaseStillShowsTheLastRun)
+{
+    dialogs.answers = {"10.5", "2", "0"};
+    click();
+    ASSERT_EQ(controller.phase(), Phase::RunShown);
+    // Again, then Start: the dialogs and the next run come while the phase still says RunShown.
+    flags.HH = 1;
+    dialogs.answers = {"5", "2", "0"};
+    std::vector<std::string> during;
+    dialogs.onAsk = [&](const DialogCall&) { during.push_back(shownValuesText(controller, ",")); };
+    pump.everyPump = [&](int) { during.push_back(shownValuesText(controller, ",")); };
+    click();
+    ASSERT_GT(during.size(), 3U);
+    for (const std::string& seen : during)
+        EXPECT_EQ(seen, "");
+    EXPECT_NE(shownValuesText(controller, ","), "");
+}
+
+TEST(CurveAnnouncement, ASweepWithoutRunsIsStillTold)
+{
+    EXPECT_EQ(curveAnnouncement(CurrentArray{}, 0.0), "Kurve gezeichnet.");
 }
 
 TEST_F(PictureText, AfterASweepHoldsTheCurvesTextsAndItsTable)
