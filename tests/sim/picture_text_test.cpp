@@ -104,8 +104,9 @@ const TextsCase kTextsCases[] = {
          c.clear();
          c.print({PrintItem::textItem("b")}, LineEnd::NewLine);
          print(c, 0.5, 0, "c");
+         print(c, -0.5, 0, "d");
      },
-     {"b c"}},
+     {"d b c"}},
     {"texts printed at the same place keep their order",
      [](Canvas& c) {
          print(c, 10, 10, "erst");
