@@ -27,6 +27,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland
     xfce4-settings dbus-daemon locales libc-l10n)
-# What tools/bench.sh needs on top of the build: Google Benchmark, a virtual X server for start-up, and
-# the X-Resource extension's library for the school day's count of X resources.
-BENCH_PACKAGES=(libbenchmark-dev xvfb libxcb-res0-dev)
+# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace, and the
+# X-Resource extension's library for the school day's count of X resources.
+BENCH_PACKAGES=(xvfb libxcb-res0-dev)

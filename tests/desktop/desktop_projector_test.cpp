@@ -107,6 +107,8 @@ private slots:
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), factor.captured(1));
+        // The child sets its own screen as every test program does, at the ratio it is told.
+        environment.insert(QStringLiteral("TAMREL_TEST_DPR"), factor.captured(1));
         environment.insert(QString::fromLatin1(kPictureDirVariable), dir.path());
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -129,6 +131,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    tamrel::testing::useTestScreen();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(kPictureDirVariable))
         return leavePicturesIn(qEnvironmentVariable(kPictureDirVariable));

@@ -2,12 +2,15 @@
 #pragma once
 // Scripted stand-ins for the program's services, shared by the GoogleTest and the Qt Test binaries:
 // controls that remember their state, dialogs that answer from a queue, a pump that can act at chosen
-// pumps (a click on the again button, leaving the window), a fixed clock and a canvas that keeps
-// nothing. Failures go through reportFailure (failure_report.h).
+// pumps (a click on the again button, leaving the window); with them the fixed clock and the counting
+// canvas. Failures go through reportFailure (failure_report.h).
 
+#include "counting_canvas.h"
 #include "failure_report.h"
+#include "fixed_clock.h"
 #include "platform_services.h"
 #include "start_controller.h"
+#include "texts.h"
 
 #include <algorithm>
 #include <array>
@@ -60,10 +63,10 @@ public:
 
     explicit FakeControls(LeaveWatch* watch = nullptr) : m_watch(watch)
     {
-        at(Control::Start).caption = "&Weiter";
-        at(Control::Readout).text = " ";
+        at(Control::Start).caption = texts::controls::kStart;
+        at(Control::Readout).text = texts::controls::kReadout;
         at(Control::Readout).visible = false;
-        at(Control::ModeText).text = " \r\n";
+        at(Control::ModeText).text = texts::controls::kModeText;
     }
 
     void setCaption(Control c, std::string_view caption) override
@@ -149,10 +152,12 @@ struct DialogCall {
 };
 using Asked = DialogCall;
 
-// The call a parameter dialog makes: its texts, at the place every parameter dialog opens.
-inline DialogCall askedFor(const ParameterDialog& dialog)
+// The call a parameter dialog must make: its words as the user reads them, at the place every
+// parameter dialog opens.
+inline DialogCall askedFor(const texts::dialog::Words& dialog)
 {
-    return {dialog.prompt, dialog.title, dialog.defaultAnswer, parameter::kLeftTwips, parameter::kTopTwips};
+    return {std::string(dialog.prompt), std::string(dialog.title), std::string(dialog.defaultAnswer),
+            texts::dialog::kLeftTwips, texts::dialog::kTopTwips};
 }
 
 // Answers the input dialogs from a queue; a dialog for which no answer is left fails the test and is
@@ -238,37 +243,6 @@ private:
     int m_waits = 0;
     std::map<int, std::function<void()>> m_atPump;
     std::map<int, std::function<void()>> m_atWait;
-};
-
-// A clock that stands still; a calibration on it measures 0 s.
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(double seconds = 36000.25) : m_seconds(seconds) {}
-    double secondsSinceMidnight() override { return m_seconds; }
-    double monotonicSeconds() override { return m_seconds; }
-
-private:
-    double m_seconds;
-};
-
-// Draws nothing and keeps nothing: for long sweeps where only the counts matter.
-class NullCanvas : public Canvas {
-public:
-    void clear() override {}
-    void drawPoint(double, double, Colour) override {}
-    void drawLine(double, double, double, double) override {}
-    void drawBox(double, double, double, double, Colour) override {}
-    void drawCircle(double, double, double, Colour) override {}
-    void print(const std::vector<PrintItem>&, LineEnd) override {}
-    void setForeColour(Colour c) override { m_fore = c; }
-    Colour foreColour() const override { return m_fore; }
-    void setFontSize(double) override {}
-    void setCurrentPosition(double, double) override {}
-    void captureBackground() override {}
-    void useBlankBackground() override {}
-
-private:
-    Colour m_fore = kBlack;
 };
 
 } // namespace tamrel::testing

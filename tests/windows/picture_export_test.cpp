@@ -112,10 +112,10 @@ QByteArray fileBytes(const QString& path)
 // What the user reads when the picture could not be saved at path.
 std::string notSavedMessage(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Das Bild konnte nicht gespeichert werden:\r\r%1\r\r%2").arg(path, reason).toStdString();
+    return (qtext(texts::notice::kSaveFailed) + QStringLiteral("\r\r%1\r\r%2").arg(path, reason)).toStdString();
 }
 
-const QString kDiskFull = QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
+const QString kDiskFull = qtext(texts::notice::kDiskFull);
 
 } // namespace
 
@@ -341,10 +341,11 @@ private slots:
         QTest::addColumn<bool>("afterRun");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("wantTable");
-        QTest::newRow("idle: the picture") << false << QStringLiteral("Bild kopieren") << false;
-        QTest::newRow("after a run: the picture alone") << true << QStringLiteral("Bild kopieren") << false;
-        QTest::newRow("after a run: the values and the picture")
-            << true << QStringLiteral("Messwerte kopieren") << true;
+        const QString picture = qtext(texts::canvasMenu::kCopyPicture);
+        const QString values = qtext(texts::canvasMenu::kCopyValues);
+        QTest::newRow("idle: the picture") << false << picture << false;
+        QTest::newRow("after a run: the picture alone") << true << picture << false;
+        QTest::newRow("after a run: the values and the picture") << true << values << true;
     }
     void theCanvasMenu()
     {
@@ -363,14 +364,14 @@ private slots:
         QApplication::sendEvent(&sim->canvas(), &request);
         QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QStringList texts;
+        QStringList entries;
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
-            texts << action->text();
+            entries << action->text();
             if (action->text() == entry)
                 chosen = action;
         }
-        QCOMPARE(texts, (QStringList{"Messwerte kopieren", "Bild kopieren"}));
+        QCOMPARE(entries, (QStringList{qtext(texts::canvasMenu::kCopyValues), qtext(texts::canvasMenu::kCopyPicture)}));
         // Without values on show there is nothing to copy as values.
         QCOMPARE(menu->actions().first()->isEnabled(), afterRun);
         QVERIFY(chosen && chosen->isEnabled());
@@ -470,9 +471,9 @@ private slots:
             return;
         }
         QCOMPARE(rig.dialogs.messages.size(), 1U);
-        QCOMPARE(rig.dialogs.messages[0].title, std::string("Bild speichern"));
+        QCOMPARE(rig.dialogs.messages[0].title, std::string(texts::notice::kSaveTitle));
         const QString text = QString::fromStdString(rig.dialogs.messages[0].prompt);
-        QVERIFY2(text.startsWith(u"Das Bild konnte nicht gespeichert werden:") && text.contains(path),
+        QVERIFY2(text.startsWith(qtext(texts::notice::kSaveFailed) + QStringLiteral("\r\r") + path + QStringLiteral("\r\r")),
                  qPrintable(text));
     }
 
@@ -530,7 +531,7 @@ private slots:
             return;
         }
         QCOMPARE(rig.dialogs.messages.size(), 1U);
-        QCOMPARE(rig.dialogs.messages[0].title, std::string("Bild speichern"));
+        QCOMPARE(rig.dialogs.messages[0].title, std::string(texts::notice::kSaveTitle));
         QCOMPARE(rig.dialogs.messages[0].prompt, notSavedMessage(path, kDiskFull));
         QCOMPARE(fileNames(folder), overOld ? QStringList{"Versuch.png"} : QStringList{});
         if (overOld)
@@ -651,13 +652,13 @@ private slots:
         QWidget parent;
         const QString chosen = askPictureFileName(&parent);
 
-        QCOMPARE(title, QStringLiteral("Bild speichern"));
+        QCOMPARE(title, qtext(texts::notice::kSaveTitle));
         QVERIFY(saving);
-        QCOMPARE(filters, QStringList{"PNG-Bilder (*.png)"});
+        QCOMPARE(filters, QStringList{qtext(texts::notice::kSaveFilter)});
         QCOMPARE(suffix, QStringLiteral("png"));
         QCOMPARE(chosen, temp.filePath(QStringLiteral("Versuch.png")));
     }
 };
 
-QTEST_MAIN(PictureExportTest)
+TAMREL_GUI_TEST_MAIN(PictureExportTest)
 #include "picture_export_test.moc"

@@ -8,11 +8,14 @@
 #include "fake_services.h"
 #include "image_helpers.h"
 #include "qtest_reporting.h"
+#include "shown_text.h"
+#include "test_screen.h"
 
 #include "backdrop_window.h"
 #include "menu_window.h"
 #include "program.h"
 #include "qt_canvas.h"
+#include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
 
@@ -31,6 +34,16 @@
 #include <vector>
 
 namespace tamrel::testing {
+
+// Makes the window the active one, as the window manager would when the user clicks it: window
+// shortcuts and keys reach only the active window. False when it did not become active.
+inline bool makeActive(QWidget* window)
+{
+    if (!window)
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
 
 struct RigOptions {
     // The program's own Qt dialogs instead of the scripted ones.
@@ -88,15 +101,11 @@ struct ProgramRig {
         return program.simulation();
     }
 
-    // The same, with the simulation window made the active one, as the window manager would: window
-    // shortcuts reach only the active window. Null when it does not become active.
+    // openMode, with the simulation window made the active one; null when it did not become active.
     SimWindow* openActive(int mode)
     {
         SimWindow* sim = openMode(mode);
-        if (!sim)
-            return nullptr;
-        sim->activateWindow();
-        return QTest::qWaitForWindowActive(sim) ? sim : nullptr;
+        return makeActive(sim) ? sim : nullptr;
     }
 
 private:

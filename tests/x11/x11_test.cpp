@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -255,21 +257,26 @@ class OwnXServer {
 public:
     OwnXServer()
     {
-        // Xvfb picks a free display and writes its number on the descriptor given.
-        m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted(5000))
-            return;
-        QByteArray number;
-        while (!number.contains('\n') && m_xvfb.waitForReadyRead(10000))
-            number += m_xvfb.readAllStandardOutput();
-        if (number.contains('\n'))
-            m_display = u':' + QString::fromLatin1(number.trimmed());
+        // Other test programs start X servers of their own on this machine at the same time, some
+        // where this one cannot see their lock files: a display far from the usual numbers, free by
+        // what can be seen, and taken only once it answers as the one started here (its screen size).
+        const int first = 400 + static_cast<int>(QRandomGenerator::global()->bounded(400));
+        for (int n = first; n < first + 10 && m_display.isEmpty(); ++n)
+            if (!start(n))
+                kill();
     }
     ~OwnXServer() { kill(); }
     OwnXServer(const OwnXServer&) = delete;
     OwnXServer& operator=(const OwnXServer&) = delete;
 
     const QString& display() const { return m_display; }
+    // For a failure's message: whether the server still runs, and what it said.
+    QString account()
+    {
+        return QStringLiteral("Xvfb %1 %2: %3")
+            .arg(m_display, m_xvfb.state() == QProcess::Running ? "running" : "ended",
+                 QString::fromLocal8Bit(m_xvfb.readAllStandardError()));
+    }
 
     void kill()
     {
@@ -292,6 +299,33 @@ public:
     }
 
 private:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 1016;
+
+    bool start(int number)
+    {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return false;
+        const QString display = QStringLiteral(":%1").arg(number);
+        m_xvfb.start(QStringLiteral("Xvfb"), {display, "-screen", "0", QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
+                                              "-nolisten", "tcp"});
+        if (!m_xvfb.waitForStarted(5000)
+            || !QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
+            || m_xvfb.state() != QProcess::Running)
+            return false;
+        xcb_connection_t* probe = xcb_connect(display.toLatin1().constData(), nullptr);
+        bool answers = !xcb_connection_has_error(probe);
+        if (answers) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(probe)).data;
+            answers = screen->width_in_pixels == kWidth && screen->height_in_pixels == kHeight;
+        }
+        xcb_disconnect(probe);
+        if (answers)
+            m_display = display;
+        return answers;
+    }
+
     QProcess m_xvfb;
     QString m_display;
 };
@@ -731,7 +765,11 @@ private slots:
         QVERIFY2(manager.waitForStarted(), "dbus-run-session or xfsettingsd is missing (tools/deps.sh installs them)");
         QVERIFY2(QTest::qWaitFor([&] { return selectionOwner(server.display(), "CLIPBOARD_MANAGER") != XCB_WINDOW_NONE; },
                                  30000),
-                 manager.readAllStandardError().constData());
+                 qPrintable(QStringLiteral("manager %1 on %2: %3 %4")
+                                .arg(manager.state() == QProcess::Running ? "running" : "ended")
+                                .arg(server.account())
+                                .arg(QString::fromLocal8Bit(manager.readAllStandardOutput()))
+                                .arg(QString::fromLocal8Bit(manager.readAllStandardError()))));
 
         Child program(server, {QStringLiteral("--copy-and-end"), folder.path()});
         QVERIFY(program.process.waitForFinished(120000));
