@@ -20,10 +20,13 @@ need_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2
     qt6-translations-l10n libxcb1-dev pkg-config)
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
-# clang for the fuzzer, what the package test uses to build, check and start the Debian package, and
-# the private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and
-# Qt's Wayland plugin.
+# clang for the fuzzer, what the package test uses to build, check and start the Debian package, the
+# private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and Qt's
+# Wayland plugin, and a desktop's clipboard manager (Xfce's, with a session bus of its own); the German
+# locale's sources and the C library's German messages, for the reasons of a failed save.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
-    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland)
-# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace.
-BENCH_PACKAGES=(xvfb)
+    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland
+    xfce4-settings dbus-daemon locales libc-l10n)
+# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace, and the
+# X-Resource extension's library for the school day's count of X resources.
+BENCH_PACKAGES=(xvfb libxcb-res0-dev)
