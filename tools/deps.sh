@@ -25,5 +25,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-
 # Qt's Wayland plugin.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland)
+# What tools/mutate.py needs on top of the tests: libclang's Python bindings, which read each file with
+# the build's flags, and rsync, which keeps each worker's copy of the tree.
+MUTATE_PACKAGES=(python3-clang-14 rsync)
 # What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace.
 BENCH_PACKAGES=(xvfb)
