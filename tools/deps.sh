@@ -30,3 +30,6 @@ TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang
 # What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace, and the
 # X-Resource extension's library for the school day's count of X resources.
 BENCH_PACKAGES=(xvfb libxcb-res0-dev)
+# What tools/mutate.py needs on top of the tests: libclang's Python bindings, which read each file with
+# the build's flags, and rsync, which keeps each worker's copy of the tree.
+MUTATE_PACKAGES=(python3-clang-14 rsync)
