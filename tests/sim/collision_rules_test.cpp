@@ -204,6 +204,7 @@ TEST(RunRecordReset, PrepareAndRestartClearTheElectronInFlight)
         run.V = -1.5e6;
         run.W = 2;
         run.IA = 9;
+        run.inelasticCollisions = 14;
         return run;
     };
     RunRecord prepared = inFlight();
@@ -218,6 +219,7 @@ TEST(RunRecordReset, PrepareAndRestartClearTheElectronInFlight)
         EXPECT_EQ(run->V, 0);
         EXPECT_EQ(run->W, 0);
         EXPECT_EQ(run->IA, 0);
+        EXPECT_EQ(run->inelasticCollisions, 0);
     }
     EXPECT_EQ(prepared.UG, 3);
     EXPECT_EQ(prepared.SE, 0.5);
