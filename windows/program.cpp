@@ -139,6 +139,9 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     if (beforeStart)
         beforeStart(program);
     program.start();
+    // Returned from, not exited: as the application object ends, Qt's X11 plugin hands what the
+    // program put on the clipboard to the desktop's clipboard manager, so a table copied before the
+    // end can still be pasted into a worksheet after it.
     return QApplication::exec();
 }
 

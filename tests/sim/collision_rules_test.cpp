@@ -251,8 +251,9 @@ TEST(RunRecordReset, EveryElectronStartsAtRestWithItsOwnTurnCount)
         std::size_t k = i + 1;
         while (k < points.size() && points[k].x1 >= points[k - 1].x1)
             ++k;
-        if (k < points.size())
+        if (k < points.size()) {
             EXPECT_EQ(points[k].y1, points[i].y1 - 1) << "electron " << starts;
+        }
     }
     EXPECT_EQ(starts, 31);
 }
