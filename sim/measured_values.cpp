@@ -8,10 +8,15 @@ namespace tamrel {
 
 namespace {
 
+constexpr double kFirstVolts = 1.0;
+constexpr double kLastVolts = 30.0;
+
+} // namespace
+
 // Shortest general form with at most 15 significant digits, as the canvas prints numbers, so a step
 // of 1.1 gives 4.3, not 4.300000000000001. Unlike the canvas, a leading zero stays ("0,3"): that is
 // what a spreadsheet reads.
-std::string cell(double value, std::string_view decimalSeparator)
+std::string valueText(double value, std::string_view decimalSeparator)
 {
     if (value == 0.0)
         value = 0.0; // no "-0"
@@ -27,21 +32,41 @@ std::string cell(double value, std::string_view decimalSeparator)
     return out;
 }
 
-} // namespace
+std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF)
+{
+    std::vector<SweepRow> rows;
+    if (!(STUF > 0.0))
+        return rows;
+    // The same additions as the sweep makes, so every Ub and entry is exactly the one it used.
+    for (double UB = kFirstVolts; UB <= kLastVolts; UB += STUF) {
+        const auto k = currentIndex(UB + STUF);
+        rows.push_back({UB, k ? currents[*k] : 0});
+    }
+    return rows;
+}
+
+std::vector<SweepRow> curveRows(const CurrentArray& currents, const EntryVolts& volts)
+{
+    std::vector<SweepRow> rows;
+    for (std::size_t k = kFirstDrawnEntry; k <= kLastDrawnEntry; ++k)
+        if (!std::isnan(volts[k]))
+            rows.push_back({volts[k], currents[k]});
+    return rows;
+}
 
 std::string sweepTable(const CurrentArray& currents, const EntryVolts& volts, std::string_view decimalSeparator)
 {
     std::string table = "Ub in V\tIa\n";
-    for (std::size_t k = kFirstDrawnEntry; k <= kLastDrawnEntry; ++k)
-        if (!std::isnan(volts[k]))
-            table += cell(volts[k], decimalSeparator) + '\t' + std::to_string(currents[k]) + '\n';
+    for (const SweepRow& row : curveRows(currents, volts))
+        table += valueText(row.UB, decimalSeparator) + '\t' + std::to_string(row.IA) + '\n';
     return table;
 }
 
 std::string runTable(const RunRecord& run, std::string_view decimalSeparator)
 {
-    return "Ub in V\tUg in V\tSE\tIa\n" + cell(run.UB, decimalSeparator) + '\t' + cell(run.UG, decimalSeparator) +
-           '\t' + cell(run.SE, decimalSeparator) + '\t' + std::to_string(run.IA) + '\n';
+    return "Ub in V\tUg in V\tSE\tIa\n" + valueText(run.UB, decimalSeparator) + '\t' +
+           valueText(run.UG, decimalSeparator) + '\t' + valueText(run.SE, decimalSeparator) + '\t' +
+           std::to_string(run.IA) + '\n';
 }
 
 std::optional<std::string> measuredValues(const StartController& controller, std::string_view decimalSeparator)

@@ -10,12 +10,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamrel {
 
-// What the curve shows: one row per entry it draws that a run has stored, left to right, "Ub in V"
-// (of the run) and "Ia". After a second sweep in the same window that is the new sweep's runs and
-// the earlier sweep's entries it did not overwrite, as on the curve.
+// A number as the tables write it: shortest general form with at most 15 significant digits, the given
+// decimal separator, a zero before it below 1 ("0,3"), no blanks.
+std::string valueText(double value, std::string_view decimalSeparator);
+
+// One run of a sweep: its Ub and the count it gave.
+struct SweepRow {
+    double UB;
+    int IA;
+};
+
+// The runs of a sweep with step STUF, in order: Ub = 1, 1 + STUF, 1 + 2 STUF, ... up to 30; each count
+// was stored when Ub was raised past the run, so it stands at the entry of the next Ub.
+std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF);
+
+// What the curve shows: the entries it draws that a run has stored, left to right, each with the Ub of
+// that run. After a second sweep in the same window that is the new sweep's runs and the earlier
+// sweep's entries it did not overwrite, as on the curve.
+std::vector<SweepRow> curveRows(const CurrentArray& currents, const EntryVolts& volts);
+
+// The curve's rows (curveRows), "Ub in V" and "Ia".
 std::string sweepTable(const CurrentArray& currents, const EntryVolts& volts, std::string_view decimalSeparator);
 
 // One mode-a run: Ub, Ug, SE and the count Ia.
