@@ -197,7 +197,11 @@ public:
     {
         qApp->installNativeEventFilter(this);
     }
-    ~BackdropStacking() override { qApp->removeNativeEventFilter(this); }
+    ~BackdropStacking() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
 
     void coverBeneath(QWidget& window)
     {
@@ -344,7 +348,12 @@ public:
         setObjectName(QStringLiteral("tamrelDialogPlaces"));
         qApp->installNativeEventFilter(this);
     }
-    ~DialogPlaces() override { qApp->removeNativeEventFilter(this); }
+    // It is the application's child: it may go while the application object itself is ending.
+    ~DialogPlaces() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {

@@ -8,7 +8,8 @@
 #                                DIR/runtime (the session's runtime directory, Wayland's socket in it)
 #   x11_server.sh stop DIR       stops every process that start left in DIR/pids
 # WM is one of: openbox, mutter (as GNOME runs it), kwin (bare), plasma (KWin with Plasma's panel),
-# xfwm4, icewm. A window manager that is not installed or does not come up is no failure of the
+# xfwm4, icewm; or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
+# XWayland as DIR/display, its socket tamrel-wayland in DIR/runtime (no Xvfb then). A window manager that is not installed or does not come up is no failure of the
 # program: start then writes the reason to DIR/skip, says "x11_server: SKIPPED", and exits with 0;
 # the tests of that desktop skip with the same reason.
 set -uo pipefail
@@ -49,6 +50,46 @@ setenv() {
     export "$1=$2"
     echo "$1=$2" >>"$dir/environment"
 }
+
+wayland_session() {
+    # A compositor of a Wayland session, headless, with XWayland for X programs: the display it
+    # starts XWayland on is in its log.
+    setenv XDG_RUNTIME_DIR "$dir/runtime"
+    setenv XDG_CONFIG_HOME "$dir/config"
+    eval "$(dbus-launch --sh-syntax)"
+    echo "$DBUS_SESSION_BUS_PID" >>"$dir/pids"
+    setenv DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS"
+    setenv XDG_SESSION_TYPE wayland
+    setenv XDG_CURRENT_DESKTOP "$1"
+    shift
+    command -v "$1" >/dev/null || skip "$1 is not installed (tools/deps.sh installs it)"
+    command -v Xwayland >/dev/null || skip "Xwayland is not installed (tools/deps.sh installs it)"
+    "$@" >"$dir/wm.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    local x="" auth
+    for _ in $(seq 200); do
+        [ -S "$dir/runtime/tamrel-wayland" ] && x=$(sed -n 's/.*[Uu]sing public X11 display \(:[0-9]*\).*/\1/p; s/.*[Xx]wayland.*display \(:[0-9]*\).*/\1/p' "$dir/wm.log" | head -n1)
+        # mutter's XWayland admits the clients that bring the key it wrote for them.
+        auth=$(ls "$dir"/runtime/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+        [ -n "$auth" ] && export XAUTHORITY=$auth
+        [ -n "$x" ] && DISPLAY=$x xprop -root >/dev/null 2>&1 && break
+        kill -0 "$(tail -n1 "$dir/pids")" 2>/dev/null || break
+        x=""
+        sleep 0.05
+    done
+    [ -n "$x" ] || skip "$1 did not start with XWayland: $(tail -n 3 "$dir/wm.log" | tr '\n' ' ')"
+    [ -n "${XAUTHORITY:-}" ] && echo "XAUTHORITY=$XAUTHORITY" >>"$dir/environment"
+    echo "$x" >"$dir/display"
+    echo "$wm" >"$dir/wm"
+    echo "x11_server: Wayland socket tamrel-wayland with $wm, XWayland on $x"
+    exit 0
+}
+case "$wm" in
+mutter-wayland)
+    wayland_session GNOME mutter --wayland --headless --virtual-monitor 1280x1024 --wayland-display tamrel-wayland ;;
+kwin-wayland)
+    wayland_session KDE kwin_wayland --virtual --xwayland --socket tamrel-wayland --width 1280 --height 1024 ;;
+esac
 
 start_xvfb "$dir" 1280x1024 || exit 1
 echo "$xvfb_pid" >>"$dir/pids"
