@@ -21,7 +21,7 @@ QFont programFont(double points, bool bold, bool italic)
     QFont font(kProgramFamily);
     font.setStyleHint(QFont::SansSerif);
     // Pixels, not points: a point size would be scaled by each device's logical DPI and move the
-    // texts on the fixed layout. Whole pixels, as the original font rendering had them.
+    // texts on the fixed layout. Whole pixels, so each size draws its glyphs on the same pixel grid.
     font.setPixelSize(UnitMapping::pointsToPixels(points));
     font.setBold(bold);
     font.setItalic(italic);

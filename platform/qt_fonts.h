@@ -7,7 +7,7 @@
 namespace tamrel {
 
 // "MS Sans Serif" in the given size, mapped to a metric-compatible sans serif (Liberation Sans) where
-// the original is missing. Sizes are points at 96 dpi, turned into pixels so every text keeps its
+// that family is missing. Sizes are points at 96 dpi, turned into pixels so every text keeps its
 // place on the fixed layout whatever the screen's logical DPI.
 QFont programFont(double points, bool bold = false, bool italic = false);
 // Registers the font substitution once at start-up.
