@@ -355,6 +355,16 @@ struct Child {
         process.setProcessEnvironment(environment.isEmpty() ? server.environment() : environment);
         process.start(QCoreApplication::applicationFilePath(), arguments);
     }
+    // Whether it says word on its output within the bound (it goes on running).
+    bool says(const char* word, int milliseconds)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_said += process.readAllStandardOutput();
+                return m_said.contains(word);
+            },
+            milliseconds);
+    }
     ~Child()
     {
         if (process.state() != QProcess::NotRunning) {
@@ -363,6 +373,9 @@ struct Child {
         }
     }
     QProcess process;
+
+private:
+    QByteArray m_said;
 };
 
 // The columns of a window's title bar that differ from the bar's own colour: where the title is
@@ -807,14 +820,7 @@ private slots:
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         Child program(server, {QStringLiteral("--run-until-killed")}, environment);
-        QByteArray said;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         said += program.process.readAllStandardOutput();
-                         return said.contains("running");
-                     },
-                     60000),
-                 program.process.readAllStandardError().constData());
+        QVERIFY2(program.says("running", 60000), program.process.readAllStandardError().constData());
 
         server.kill();
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end with its X server");
@@ -840,14 +846,7 @@ private slots:
         OwnXServer server;
         QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
         Child program(server, {QStringLiteral("--wait-for-signal"), state});
-        QByteArray said;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         said += program.process.readAllStandardOutput();
-                         return said.contains("ready");
-                     },
-                     60000),
-                 program.process.readAllStandardError().constData());
+        QVERIFY2(program.says("ready", 60000), program.process.readAllStandardError().constData());
 
         ::kill(static_cast<pid_t>(program.process.processId()), signal);
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
