@@ -38,6 +38,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -258,9 +259,9 @@ class OwnXServer {
 public:
     OwnXServer()
     {
-        // Other test programs start X servers of their own on this machine at the same time, some
-        // where this one cannot see their lock files: a display far from the usual numbers, free by
-        // what can be seen, and taken only once it answers as the one started here (its screen size).
+        // Other test programs start X servers of their own on this machine at the same time: a display
+        // far from the usual numbers, not held by a running server, and taken only once it answers as
+        // the one started here (its screen size).
         const int first = 400 + static_cast<int>(QRandomGenerator::global()->bounded(400));
         for (int n = first; n < first + 10 && m_display.isEmpty(); ++n)
             if (!start(n))
@@ -315,6 +316,17 @@ private:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 1016;
 
+    // A lock file whose server still runs, or a socket without a lock. A lock left by a server that was
+    // killed is no hindrance: Xvfb itself removes it (and the socket) and takes the display.
+    static bool inUse(int number)
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+        if (!lock.open(QIODevice::ReadOnly))
+            return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+        const auto holder = static_cast<pid_t>(lock.readAll().trimmed().toLongLong());
+        return holder > 0 && (::kill(holder, 0) == 0 || errno == EPERM);
+    }
+
     // A killed server's lock file and socket, once it has ended: only while the lock still names it.
     void removeWhatItLeft()
     {
@@ -332,7 +344,7 @@ private:
     bool start(int number)
     {
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        if (inUse(number))
             return false;
         const QString display = QStringLiteral(":%1").arg(number);
         // -noreset: the probe below and every question about a selection are clients that come and
