@@ -17,8 +17,9 @@ EM_JS(void, page_line, (int x1, int y1, int x2, int y2, int span, int rgb),
       { TamrelPage.canvas.line(x1, y1, x2, y2, span, rgb); });
 EM_JS(void, page_box, (int x1, int y1, int x2, int y2, int span, int rgb),
       { TamrelPage.canvas.box(x1, y1, x2, y2, span, rgb); });
-EM_JS(void, page_circle, (int x, int y, double radius, int span, int rgb),
-      { TamrelPage.canvas.circle(x, y, radius, span, rgb); });
+// The circle's radius in canvas units and in device pixels.
+EM_JS(void, page_circle, (int x, int y, double units, double ratio, double radius, int span, int rgb),
+      { TamrelPage.canvas.circle(x, y, units, ratio, radius, span, rgb); });
 // Returns the text's advance in logical pixels.
 EM_JS(double, page_text, (const char* text, double x, double y, int pixelSize, int rgb),
       { return TamrelPage.canvas.text(UTF8ToString(text), x, y, pixelSize, rgb); });
@@ -120,8 +121,8 @@ void BrowserCanvas::drawBox(double x1, double y1, double x2, double y2, Colour c
 
 void BrowserCanvas::drawCircle(double x, double y, double r, Colour colour)
 {
-    page_circle(m_map.deviceX(x), m_map.deviceY(y), UnitMapping::exactX(r) * m_map.ratio(), m_map.span(),
-                rgb(colour));
+    page_circle(m_map.deviceX(x), m_map.deviceY(y), r, m_map.ratio(), UnitMapping::exactX(r) * m_map.ratio(),
+                m_map.span(), rgb(colour));
 }
 
 void BrowserCanvas::print(const std::vector<PrintItem>& items, LineEnd end)

@@ -91,23 +91,20 @@ const TamrelPage = (() => {
             context.fillStyle = style;
         };
         const fontOf = (pixels) => pixels + 'px "Liberation Sans"';
-        const metrics = new Map();
-        const metricsOf = (pixels) => {
-            let m = metrics.get(pixels);
-            if (!m) {
-                context.save();
-                context.font = fontOf(pixels);
-                const t = context.measureText('Hg');
-                context.restore();
-                // Liberation Sans's line gap is 0.033 em.
-                m = { ascent: t.fontBoundingBoxAscent, descent: t.fontBoundingBoxDescent, gap: 0.033 * pixels };
-                metrics.set(pixels, m);
-            }
-            return m;
-        };
-        // The pixels of a circle outline one logical pixel wide through pixel centres, around the
-        // device pixel of its centre.
-        const circleStamp = (radius, span) => {
+        // Liberation Sans's own metrics (units of its 2048 to the em), rounded up to whole pixels as
+        // the desktop's font engine rounds a scalable font's ascent and descent; the browser's
+        // measurement rounds them to the nearest pixel instead.
+        const metricsOf = (pixels) => ({
+            ascent: Math.ceil(pixels * 1854 / 2048),
+            descent: Math.ceil(pixels * 434 / 2048),
+            gap: Math.round(pixels * 67 / 2048),
+        });
+        // The pixels of a circle outline one logical pixel wide, around the device pixel of its
+        // centre: the desktop painter's own (circle_stamps.js) at the usual ratios, else the pixels
+        // whose centres lie within half a logical pixel of the circle.
+        const circleStamp = (units, forRatio, radius, span) => {
+            const known = typeof TamrelCircleStamps !== 'undefined' && TamrelCircleStamps[units + '/' + forRatio];
+            if (known) return known;
             const key = radius + '/' + span;
             let stamp = circles.get(key);
             if (stamp) return stamp;
@@ -191,9 +188,9 @@ const TamrelPage = (() => {
                 context.fillRect(left, top, span, bottom - top + span);
                 context.fillRect(right, top, span, bottom - top + span);
             },
-            circle(x, y, radius, span, rgb) {
+            circle(x, y, units, forRatio, radius, span, rgb) {
                 fill(rgb);
-                const stamp = circleStamp(radius, span);
+                const stamp = circleStamp(units, forRatio, radius, span);
                 for (let i = 0; i < stamp.length; i += 2) context.fillRect(x + stamp[i], y + stamp[i + 1], 1, 1);
             },
             // Text at its top left corner in logical pixels; returns its advance.
