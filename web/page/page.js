@@ -630,6 +630,22 @@ const TamrelPage = (() => {
             }
         });
 
+        // Tab and Shift+Tab go round within the window, as between a window's controls on the desktop.
+        for (const id of ['frmTamrel3', 'frmTamrel2']) {
+            const win = byId(id);
+            win.addEventListener('keydown', (e) => {
+                if (e.key !== 'Tab' || e.altKey || e.ctrlKey) return;
+                const stops = [...win.querySelectorAll('[tabindex]')]
+                    .filter((el) => el.tabIndex > 0 && !el.hidden && !el.disabled && el.offsetParent !== null)
+                    .sort((a, b) => a.tabIndex - b.tabIndex);
+                if (!stops.length) return;
+                const first = stops[0];
+                const last = stops[stops.length - 1];
+                if (!e.shiftKey && document.activeElement === last) { e.preventDefault(); first.focus(); }
+                else if (e.shiftKey && document.activeElement === first) { e.preventDefault(); last.focus(); }
+            });
+        }
+
         window.addEventListener('resize', () => {
             for (const id of ['frmTamrel3', 'frmTamrel2']) if (!byId(id).hidden) centre(byId(id));
             events.post(Event.RatioChanged);
