@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services the simulation takes from the desktop: a canvas to draw on, an event pump, modal
-// dialogs, the controls of the simulation window that the Start handler touches, a clock and a
-// random-number generator. Plain C++ on purpose: the simulation and its tests never see Qt; the Qt
+// dialogs, a clock and a random-number generator. Plain C++ on purpose: the simulation and its tests never see Qt; the Qt
 // implementation lives beside this header, and tests pass recording or scripted versions.
 
 #include <cstdint>
@@ -26,18 +25,11 @@ inline constexpr Colour kBlack{0, 0, 0};
 inline constexpr Colour kWhite{255, 255, 255};
 inline constexpr Colour kLightYellow{255, 255, 192};
 
-// The simulation window's client area is 640 x 400 canvas units, origin top left, y downwards.
-// A unit measures 17.765625 twips across and 21.4875 twips down; a logical pixel is 15 twips.
+// The simulation window's client area is 640 x 400 canvas units, origin top left, y downwards; where
+// they land in pixels is the unit mapping's (unit_mapping.h).
 namespace units {
 inline constexpr double kCanvasWidth = 640.0;
 inline constexpr double kCanvasHeight = 400.0;
-inline constexpr double kTwipsPerUnitX = 17.765625;
-inline constexpr double kTwipsPerUnitY = 21.4875;
-inline constexpr double kTwipsPerPixel = 15.0;
-inline constexpr double kPixelsPerUnitX = kTwipsPerUnitX / kTwipsPerPixel; // 1.184375
-inline constexpr double kPixelsPerUnitY = kTwipsPerUnitY / kTwipsPerPixel; // 1.4325
-inline constexpr int kCanvasPixelWidth = 758;  // 11370 twips
-inline constexpr int kCanvasPixelHeight = 573; // 8595 twips
 } // namespace units
 
 // One item of a print statement: a text written unchanged, or a number written by the number rule
@@ -120,28 +112,6 @@ public:
                                  std::string_view defaultAnswer, int leftTwips, int topTwips) = 0;
     // A modal message box with a single OK button.
     virtual void messageBox(std::string_view text, std::string_view title) = 0;
-};
-
-// The controls of the simulation window that the Start handler and the sweep reach.
-enum class Control {
-    Start,    // cmdStart
-    Again,    // cmdzuruck
-    Readout,  // txtIA
-    ModeText, // txtFR
-    Speed,    // hsbSpeed
-};
-
-class SimControls {
-public:
-    virtual ~SimControls() = default;
-    virtual void setCaption(Control control, std::string_view caption) = 0;
-    virtual void setText(Control control, std::string_view text) = 0;
-    virtual void setVisible(Control control, bool visible) = 0;
-    virtual void setEnabled(Control control, bool enabled) = 0;
-    virtual int speedValue() const = 0;
-    virtual void setSpeedValue(int value) = 0;
-    // True while the mouse button is held on the speed scroll bar (the "Kurz-Halt").
-    virtual bool speedHeld() const = 0;
 };
 
 class Clock {

@@ -20,6 +20,7 @@ namespace tamrel {
 class QtCanvas final : public QWidget, public Canvas {
     Q_OBJECT
 public:
+    // The text starts in the widget's font, the window's when the canvas is made inside one.
     explicit QtCanvas(QWidget* parent = nullptr);
     ~QtCanvas() override;
 
@@ -52,6 +53,7 @@ protected:
 private:
     void markDirty(const QRect& rect);
     void postFlush();
+    void foldPoints();
     void paintPoint(int deviceX, int deviceY, Colour colour);
     // The image follows the screen's device pixel ratio (a move to another screen, a scale change).
     void matchDevicePixelRatio();

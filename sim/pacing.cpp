@@ -29,6 +29,16 @@ double measureCalibration(Clock& clock)
     return dtt == 0.0F ? kFallbackDTT : static_cast<double>(dtt);
 }
 
+void calibrateIfNeeded(MenuState& state, const std::function<double()>& calibrate)
+{
+    if (state.Z10 != 1) {
+        state.Z10 = 1;
+        state.DTT = calibrate();
+    }
+    if (state.DTT == 0.0)
+        state.DTT = kFallbackDTT;
+}
+
 double calibrationSum() { return g_sum; }
 
 std::int64_t waitCount(double DTT, int speed)

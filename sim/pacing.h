@@ -7,9 +7,11 @@
 // during the calibration nor a busy machine during the run, nor the time the drawing and the event pump
 // take, changes the pace.
 
+#include "menu_state.h"
 #include "platform_services.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tamrel {
@@ -21,6 +23,11 @@ inline constexpr double kFallbackDTT = 0.2;
 // Seconds that 100,000 passes of the calibration loop take, the difference of the two clock readings in
 // single precision; kFallbackDTT when the clock did not move.
 double measureCalibration(Clock& clock);
+
+// The calibration step of the menu's load: calibrate (the seconds of kCalibrationPasses passes) runs
+// unless it has run since the last mode choice (Z10 = 1), and DTT is never left at 0, whoever measured
+// it, since the pace divides by it.
+void calibrateIfNeeded(MenuState& state, const std::function<double()>& calibrate);
 
 // The sum of the sines that the last calibration's passes added up, one sine per pass. The passes add
 // to it through a volatile, so an optimising build can neither drop nor merge them; the sum shows that

@@ -126,9 +126,14 @@ void StartController::onStartClick()
     }
 }
 
+void StartController::helpClosed()
+{
+    m_s.controls.setCaption(Control::Start, kStartCaption);
+}
+
 StartController::Next StartController::firstClick()
 {
-    m_s.controls.setCaption(Control::Start, "Weiter");
+    m_s.controls.setCaption(Control::Start, kStartCaptionRunning);
     m_s.controls.setEnabled(Control::Start, false);
     m_s.random.seed(m_s.clock.secondsSinceMidnight());
     const bool completed = drawIntroSweep(m_s.canvas, [this] {

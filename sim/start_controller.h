@@ -7,6 +7,7 @@
 #include "electron_model.h"
 #include "menu_state.h"
 #include "pacing.h"
+#include "sim_controls.h"
 #include "voltage_sweep.h"
 
 #include <cstdint>
@@ -28,6 +29,11 @@ struct StartServices {
     // The simulation window's leave operation (HALT = -1, unload, back to the menu).
     std::function<void()> leaveToMenu;
 };
+
+// The Start button's captions: the accelerator mark goes with the first click and comes back when the
+// help box has been closed.
+inline constexpr const char* kStartCaption = "&Weiter";
+inline constexpr const char* kStartCaptionRunning = "Weiter";
 
 // Where the next click continues.
 enum class Phase {
@@ -62,7 +68,10 @@ public:
     StartController(const StartController&) = delete;
     StartController& operator=(const StartController&) = delete;
 
+    // A click that arrives while the handler runs (inside one of its own pumps) is dropped.
     void onStartClick();
+    // The help box has been closed: the caption gets its accelerator mark back.
+    void helpClosed();
 
     Phase phase() const { return m_phase; }
     const RunRecord& run() const { return m_run; }

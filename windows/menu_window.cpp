@@ -3,7 +3,7 @@
 
 #include "backdrop_window.h"
 #include "pacing.h"
-#include "qt_services.h"
+#include "qt_fonts.h"
 #include "windows.h"
 #include "x11_window_hints.h"
 
@@ -89,12 +89,7 @@ void MenuWindow::load()
     centreOnScreen(*this);
     if (!m_frameCentring && frameGeometry().size() == size())
         m_frameCentring = new CentreWhenFramed(*this);
-    if (m_state.Z10 != 1) {
-        m_state.Z10 = 1;
-        m_state.DTT = m_calibrate();
-    }
-    if (m_state.DTT == 0.0)
-        m_state.DTT = kFallbackDTT;
+    calibrateIfNeeded(m_state, m_calibrate);
     m_backdrop.load();
     show();
     activateWindow();

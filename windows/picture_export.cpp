@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_export.h"
 
+#include "file_replace.h"
 #include "measured_values.h"
 #include "qt_canvas.h"
 #include "start_controller.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -16,7 +19,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextEdit>
 
@@ -50,22 +52,23 @@ std::unique_ptr<QMimeData> clipboardData(const QImage& picture, const std::optio
 
 bool writePng(const QImage& picture, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    QImageWriter writer(&file, "png");
+    // The whole picture in memory first: what reaches the disk is then one block of known size,
+    // written and checked as a whole (a file device's buffer would hold its last part back until a
+    // close that does not report it).
+    QByteArray png;
+    QBuffer memory(&png);
+    memory.open(QIODevice::WriteOnly);
+    QImageWriter writer(&memory, "png");
     if (!writer.write(picture)) {
         *error = writer.errorString();
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    const int failure = replaceFileWhole(QFile::encodeName(path).toStdString(),
+                                         std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    if (failure == 0)
+        return true;
+    *error = QString::fromStdString(writeFailureReason(failure));
+    return false;
 }
 
 QString askPictureFileName(QWidget* parent)

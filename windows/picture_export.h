@@ -25,9 +25,9 @@ class StartController;
 // The picture as an image and, when given, the table as plain text, in one clipboard entry.
 std::unique_ptr<QMimeData> clipboardData(const QImage& picture, const std::optional<std::string>& table);
 
-// Writes the picture as PNG through a temporary file in the same folder that replaces the file only
-// once it is complete: a failed write leaves no partial file, and an old file stays as it was. On
-// failure, error says why.
+// Writes the picture as PNG, whole or not at all (replaceFileWhole): a failed save leaves no partial
+// file under any name, and an old file stays as it was byte for byte. On failure, error says why in
+// words for the user.
 bool writePng(const QImage& picture, const QString& path, QString* error);
 
 class PictureExport final : public QObject {

@@ -4,7 +4,9 @@
 #include "backdrop_window.h"
 #include "menu_window.h"
 #include "pacing.h"
-#include "qt_services.h"
+#include "qt_clock.h"
+#include "qt_dialogs.h"
+#include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
 

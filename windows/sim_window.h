@@ -7,7 +7,7 @@
 
 #include "menu_state.h"
 #include "platform_services.h"
-#include "qt_services.h"
+#include "qt_event_pump.h"
 #include "start_controller.h"
 #include "windows.h"
 

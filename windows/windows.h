@@ -35,6 +35,9 @@ struct WindowServices {
     PictureFileFunction choosePictureFile = askPictureFileName;
 };
 
+// The windows' own font size; the simulation window's canvas starts its text in it too.
+inline constexpr double kWindowFontPoints = 9.75;
+
 inline QColor toQColor(Colour c)
 {
     return {c.r, c.g, c.b};

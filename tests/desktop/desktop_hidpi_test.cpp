@@ -152,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopHiDpiTest)
+TAMREL_GUI_TEST_MAIN(DesktopHiDpiTest)
 #include "desktop_hidpi_test.moc"

@@ -21,21 +21,26 @@ QWidget* focused()
 // Opens the window the keys go to and makes it the active one, as the window manager would.
 QWidget* openActive(ProgramRig& rig, Window window)
 {
-    QWidget* top = nullptr;
     if (window == Window::Menu) {
         rig.program.start();
-        top = &rig.menu();
-    } else {
-        SimWindow* sim = rig.openMode(0);
-        if (window == Window::SimulationAfterRun) {
-            rig.dialogs.answers = {"10.5", "2", "0"};
-            control<QPushButton>(sim, "cmdStart")->click();
-            rig.dialogs.calls.clear();
-        }
-        top = sim;
+        return makeActive(&rig.menu()) ? &rig.menu() : nullptr;
     }
-    top->activateWindow();
-    return QTest::qWaitForWindowActive(top) ? top : nullptr;
+    SimWindow* sim = rig.openActive(0);
+    if (sim && window == Window::SimulationAfterRun) {
+        rig.dialogs.answers = {"10.5", "2", "0"};
+        control<QPushButton>(sim, "cmdStart")->click();
+        rig.dialogs.calls.clear();
+    }
+    return sim;
+}
+
+bool anyButtonDown()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (const QAbstractButton* button : top->findChildren<QAbstractButton*>())
+            if (button->isDown())
+                return true;
+    return false;
 }
 
 // Tab from the current focus until it comes back; the controls it passed, in order.
@@ -62,7 +67,7 @@ Effect effectSeen(ProgramRig& rig, Window window)
     if (window == Window::Menu)
         return !sim ? Effect::Nothing : rig.program.menuState().E9 == 0 ? Effect::ModeA : Effect::ModeB;
     if (!rig.dialogs.calls.empty())
-        return rig.dialogs.calls[0] == askedFor(parameter::kUB) ? Effect::AskedUb
+        return rig.dialogs.calls[0] == askedFor(texts::dialog::kUB) ? Effect::AskedUb
                                                                             : Effect::Nothing;
     if (!rig.printed.empty())
         return Effect::Printed;
@@ -161,13 +166,13 @@ private slots:
         QVERIFY(focused());
         QTest::keyClick(focused(), static_cast<Qt::Key>(key), modifiers);
         // An accelerator presses its button the way a click looks: released a moment later, from a
-        // timer. Where nothing is to happen, that moment must have passed before looking.
+        // timer. Where nothing is to happen, every button pressed so must be up again before looking.
         if (effect == Effect::Nothing)
-            QTest::qWait(300);
+            QVERIFY(QTest::qWaitFor([] { return !anyButtonDown(); }, 5000));
         QTRY_COMPARE(effectSeen(rig, window), effect);
         processDeferredDeletes();
     }
 };
 
-QTEST_MAIN(DesktopKeyboardTest)
+TAMREL_GUI_TEST_MAIN(DesktopKeyboardTest)
 #include "desktop_keyboard_test.moc"

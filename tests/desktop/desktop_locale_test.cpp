@@ -82,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopLocaleTest)
+TAMREL_GUI_TEST_MAIN(DesktopLocaleTest)
 #include "desktop_locale_test.moc"

@@ -178,9 +178,8 @@ void DesktopPrintTest::withoutPrinterOnlyTheNoticeAppears()
     QCOMPARE(modals.seen.size(), 1U);
     const SeenModal& notice = modals.seen.front();
     QCOMPARE(notice.objectName, QStringLiteral("tamrelMessageBox"));
-    QCOMPARE(notice.title, QStringLiteral("Drucken"));
-    QCOMPARE(notice.text,
-             QStringLiteral("Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein."));
+    QCOMPARE(notice.title, qtext(texts::notice::kPrintTitle));
+    QCOMPARE(notice.text, qtext(texts::notice::kNoPrinter));
     QCOMPARE(notice.buttons, 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
@@ -197,6 +196,7 @@ void DesktopPrintTest::withoutPrinterOnlyTheNoticeAppears()
 int main(int argc, char** argv)
 {
     // Before the application: the CUPS library reads the server address once.
+    tamrel::testing::useTestScreen();
     tamrel::test::usePrintServer();
     QApplication app(argc, argv);
     DesktopPrintTest test;

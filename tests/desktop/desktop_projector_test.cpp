@@ -3,7 +3,7 @@
 // that scale in a child process, whose copied and saved pictures must be those of a screen of that
 // ratio, one unit line as many device pixels wide as the ratio and of its pure colour.
 
-#include "export_rig.h"
+#include "program_rig.h"
 #include "image_helpers.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ QString actionCommand(const QString& desktopFile, const QString& actionName)
 int leavePicturesIn(const QString& dir)
 {
     installFontSubstitutes();
-    ExportRig rig;
+    ProgramRig rig;
     SimWindow* sim = rig.openActive(0);
     if (!sim) {
         std::fputs("the simulation window did not become active\n", stderr);
@@ -107,6 +107,8 @@ private slots:
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), factor.captured(1));
+        // The child sets its own screen as every test program does, at the ratio it is told.
+        environment.insert(QStringLiteral("TAMREL_TEST_DPR"), factor.captured(1));
         environment.insert(QString::fromLatin1(kPictureDirVariable), dir.path());
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -129,6 +131,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    tamrel::testing::useTestScreen();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(kPictureDirVariable))
         return leavePicturesIn(qEnvironmentVariable(kPictureDirVariable));

@@ -5,6 +5,7 @@
 
 #include "menu_window.h"
 #include "program.h"
+#include "test_screen.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,6 +69,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    tamrel::testing::useTestScreen();
     DesktopStartUpTest test;
     int failures = -1;
     const int exitCode = runProgram(argc, argv, [&](Program& program) {

@@ -5,6 +5,7 @@
 #include "image_helpers.h"
 #include "qt_canvas.h"
 #include "qt_services.h"
+#include "test_screen.h"
 #include "unit_mapping.h"
 
 #include <QApplication>
@@ -374,5 +375,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QtCanvasTest)
+TAMREL_GUI_TEST_MAIN(QtCanvasTest)
 #include "qt_canvas_test.moc"

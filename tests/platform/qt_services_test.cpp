@@ -3,6 +3,8 @@
 // dialogs (answered from a timer, as a user would).
 
 #include "qt_services.h"
+#include "test_screen.h"
+#include "texts.h"
 #include "unit_mapping.h"
 
 #include <QApplication>
@@ -36,6 +38,10 @@ void whenModalOpens(const std::function<void(QWidget*)>& check)
     });
     poll->start(10);
 }
+
+// The buttons' words as the user reads them.
+const QString kOk = QString::fromUtf8(tamrel::testing::texts::dialog::kOk.data());
+const QString kCancel = QString::fromUtf8(tamrel::testing::texts::dialog::kCancel.data());
 
 QPushButton* buttonWithText(QWidget* dialog, const QString& text)
 {
@@ -137,11 +143,10 @@ private slots:
             auto* dialog = qobject_cast<QInputDialog*>(modal);
             seen = {modal->objectName(), modal->property("tamrelTitle").toString(), modal->windowTitle(),
                     dialog ? dialog->labelText() : QString(), edit ? edit->selectedText() : QString(),
-                    modal->pos(), buttonWithText(modal, "OK") != nullptr,
-                    buttonWithText(modal, "Abbrechen") != nullptr};
+                    modal->pos(), buttonWithText(modal, kOk) != nullptr, buttonWithText(modal, kCancel) != nullptr};
             if (edit && !typed.isEmpty())
                 QTest::keyClicks(edit, typed);
-            if (QPushButton* button = buttonWithText(modal, cancel ? "Abbrechen" : "OK"))
+            if (QPushButton* button = buttonWithText(modal, cancel ? kCancel : kOk))
                 QTest::mouseClick(button, Qt::LeftButton);
             else
                 modal->close();
@@ -184,7 +189,7 @@ private slots:
             title = modal->windowTitle();
             text = label ? label->text() : QString();
             buttons = modal->findChildren<QAbstractButton*>().size();
-            if (QPushButton* ok = buttonWithText(modal, "OK"))
+            if (QPushButton* ok = buttonWithText(modal, kOk))
                 QTest::mouseClick(ok, Qt::LeftButton);
             else
                 modal->close();
@@ -216,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QtServicesTest)
+TAMREL_GUI_TEST_MAIN(QtServicesTest)
 #include "qt_services_test.moc"

@@ -113,9 +113,8 @@ private:
     bool m_remedied = false;
 };
 
-const QString kFailedNotice = QStringLiteral("Der Ausdruck ist fehlgeschlagen.");
-const QString kStoppedNotice =
-    QStringLiteral("Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.");
+const QString kFailedNotice = qtext(texts::notice::kPrintFailed);
+const QString kStoppedNotice = qtext(texts::notice::kPrinterStopped);
 
 } // namespace
 
@@ -220,6 +219,7 @@ void PrintFaultTest::printButtonOnFaultyQueue()
 int main(int argc, char** argv)
 {
     // Before the application: the CUPS library reads the server address once.
+    tamrel::testing::useTestScreen();
     g_server = tamrel::test::usePrintServer();
     QApplication app(argc, argv);
     PrintFaultTest test;

@@ -6,6 +6,8 @@
 #include "image_helpers.h"
 #include "modal_answerer.h"
 #include "print_server.h"
+#include "test_screen.h"
+#include "texts.h"
 #include "qt_canvas.h"
 #include "qt_printing.h"
 #include "qt_services.h"
@@ -165,12 +167,11 @@ void PrintTest::showsPrintProblem_data()
 {
     QTest::addColumn<PrintResult>("result");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no printer") << PrintResult::NoPrinter
-                                << QStringLiteral("Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein.");
-    QTest::newRow("failed") << PrintResult::Failed << QStringLiteral("Der Ausdruck ist fehlgeschlagen.");
-    QTest::newRow("queue stopped")
-        << PrintResult::Stopped
-        << QStringLiteral("Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.");
+    namespace notice = tamrel::testing::texts::notice;
+    const auto shown = [](std::string_view text) { return QString::fromUtf8(text.data(), text.size()); };
+    QTest::newRow("no printer") << PrintResult::NoPrinter << shown(notice::kNoPrinter);
+    QTest::newRow("failed") << PrintResult::Failed << shown(notice::kPrintFailed);
+    QTest::newRow("queue stopped") << PrintResult::Stopped << shown(notice::kPrinterStopped);
     QTest::newRow("printed: no notice") << PrintResult::Printed << QString();
 }
 
@@ -195,13 +196,14 @@ void PrintTest::showsPrintProblem()
     const SeenModal& notice = answerer.seen.front();
     QCOMPARE(notice.text, text);
     QCOMPARE(notice.objectName, QStringLiteral("tamrelMessageBox"));
-    QCOMPARE(notice.title, QStringLiteral("Drucken"));
+    QCOMPARE(notice.title, QString::fromUtf8(tamrel::testing::texts::notice::kPrintTitle.data()));
     QCOMPARE(notice.buttons, 1);
 }
 
 int main(int argc, char** argv)
 {
     // Before the application: the CUPS library reads the server address once.
+    tamrel::testing::useTestScreen();
     tamrel::test::usePrintServer();
     QApplication app(argc, argv);
     PrintTest test;

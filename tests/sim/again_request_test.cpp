@@ -13,7 +13,7 @@ using Kind = DrawCall::Kind;
 
 namespace {
 
-const std::string kStepTitle = "Stufen der Beschleunigungs-Spannung ";
+const std::string_view kStepTitle = texts::dialog::kStep.title;
 
 class SweepAgain : public ::testing::Test, public ControllerRig {
 protected:
@@ -110,7 +110,7 @@ TEST_F(SweepAgain, AtTheEndOfARunWaitsForTheNextRunsCheck)
     CurrentArray firstRun{};
     firstRun[2] = 27;
     EXPECT_EQ(second->currents, firstRun);
-    EXPECT_EQ(controls.countOf("text Readout Letzter Auffängerstrom: 27"), 1);
+    EXPECT_EQ(controls.countOf("text Readout " + texts::readout::lastCount(27)), 1);
     EXPECT_EQ(handlerLeaves, 1); // the empty answer to the second step dialog
 }
 

@@ -94,6 +94,45 @@ TEST(CalibrationLoop, RunsEveryPassBetweenTheTwoReadings)
     }
 }
 
+// The menu's load: which states measure, and what DTT and Z10 are afterwards.
+struct LoadCase {
+    const char* name;
+    MenuState before;
+    double measured; // what the calibration gives, when it is asked
+    int calibrations;
+    double DTT;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuLoadCalibration : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(MenuLoadCalibration, MeasuresOnlyAfterAChoiceAndNeverLeavesDTTAtZero)
+{
+    const auto& c = GetParam();
+    MenuState state = c.before;
+    int calls = 0;
+    calibrateIfNeeded(state, [&] {
+        ++calls;
+        return c.measured;
+    });
+    EXPECT_EQ(calls, c.calibrations);
+    EXPECT_EQ(state.DTT, c.DTT);
+    EXPECT_EQ(state.Z10, 1);
+    EXPECT_EQ(state.E9, c.before.E9);
+    EXPECT_EQ(state.ZZZ, c.before.ZZZ);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, MenuLoadCalibration,
+    ::testing::Values(LoadCase{"ProgramStart", MenuState{}, 0.004, 1, 0.004},
+                      LoadCase{"AfterAChoice", MenuState{1, 0, 0.004, 0}, 0.03, 1, 0.03},
+                      LoadCase{"AlreadyCalibrated", MenuState{1, 0, 0.004, 1}, 0.03, 0, 0.004},
+                      LoadCase{"MeasuredZeroFallsBack", MenuState{0, 0, 0.5, 0}, 0.0, 1, 0.2},
+                      LoadCase{"ZeroWithoutMeasuringFallsBack", MenuState{0, 0, 0.0, 1}, 0.03, 0, 0.2},
+                      LoadCase{"AcrossMidnightStaysNegative", MenuState{}, -86399.5, 1, -86399.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the wait's length ------------------------------------------------------------------------
 
 TEST(WaitSeconds, KeepTheFormulasPaceWhateverTheCalibrationMeasured)

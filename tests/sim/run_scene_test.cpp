@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording_canvas.h"
 #include "run_scene.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 
 using namespace tamrel;
 using tamrel::testing::RecordingCanvas;
+namespace texts = tamrel::testing::texts;
 using Kind = tamrel::testing::DrawCall::Kind;
 
 namespace {
@@ -36,7 +38,10 @@ TEST(RunScene, VoltageLabelsFollowTheNumberRule)
     EXPECT_EQ(prints[3].end, LineEnd::NewLine);
     EXPECT_EQ(canvas.count(Kind::Position), 2u);
 
-    EXPECT_EQ(canvas.printedTexts(), (std::vector<std::string>{" Ub =  10.5  V ", "Ug=", " 2 ", "V"}));
+    using namespace texts::run;
+    EXPECT_EQ(canvas.printedTexts(),
+              (std::vector<std::string>{std::string(kUbBefore) + " 10.5 " + std::string(kUbAfter),
+                                        std::string(kUgBefore), " 2 ", std::string(kUgAfter)}));
     EXPECT_EQ(formatNumberItem(10.5, ','), " 10,5 ");
 }
 
@@ -102,9 +107,9 @@ TEST(IntroSweep, LeavesARowOfCirclesAndTheCaption)
     const auto prints = canvas.callsOf(Kind::Print);
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_EQ(prints[0].colour, kRed);
-    EXPECT_EQ(prints[0].x1, 150);
-    EXPECT_EQ(prints[0].y1, 95);
-    EXPECT_EQ(canvas.printedTexts(), std::vector<std::string>{"fliegendes Elektron"});
+    EXPECT_EQ(prints[0].x1, texts::run::kIntroCaption.x);
+    EXPECT_EQ(prints[0].y1, texts::run::kIntroCaption.y);
+    EXPECT_EQ(canvas.printedTexts(), std::vector<std::string>{std::string(texts::run::kIntroCaption.text)});
     EXPECT_EQ(canvas.foreColour(), kBlack);
 }
 

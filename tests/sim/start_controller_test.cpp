@@ -11,16 +11,12 @@ using Kind = DrawCall::Kind;
 
 namespace {
 
-const DialogCall kD1 = askedFor(parameter::kStep);
-const DialogCall kD2 = askedFor(parameter::kUB);
-const DialogCall kD3 = askedFor(parameter::kUG);
-const DialogCall kD4 = askedFor(parameter::kSE);
+const DialogCall kD1 = askedFor(texts::dialog::kStep);
+const DialogCall kD2 = askedFor(texts::dialog::kUB);
+const DialogCall kD3 = askedFor(texts::dialog::kUG);
+const DialogCall kD4 = askedFor(texts::dialog::kSE);
 
-const std::string kModeAText = "a) Eine Beschleunigungs-Spannung Ub wählbar";
-const std::string kModeBText = "b) Spannung   Ub steigt    von 1 V auf 30 V   schrittweise";
-
-// The words of the four dialogs as the user reads them, and where they open: the one place that
-// spells them out; the handler's tests compare against the dialogs themselves.
+// Each of the four dialogs the handler can open has the words the user must read.
 struct DialogText {
     const char* name;
     const ParameterDialog& dialog;
@@ -33,24 +29,17 @@ class ParameterDialogText : public ::testing::TestWithParam<DialogText> {};
 
 TEST_P(ParameterDialogText, IsTheProgramsOwn)
 {
-    EXPECT_EQ(askedFor(GetParam().dialog), GetParam().shown);
+    const ParameterDialog& dialog = GetParam().dialog;
+    EXPECT_EQ((DialogCall{dialog.prompt, dialog.title, dialog.defaultAnswer, parameter::kLeftTwips,
+                          parameter::kTopTwips}),
+              GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, ParameterDialogText,
     ::testing::Values(
-        DialogText{"Step", parameter::kStep,
-                   {"Stufen von Ub in V \r\rzwischen 1 .. <1> .. 4 V\r\rEmpfohlen 1 V",
-                    "Stufen der Beschleunigungs-Spannung ", "1", 4100, 6500}},
-        DialogText{"UB", parameter::kUB,
-                   {"Beschleunigungs-Spannung Ub in V \r\rzwischen 1 .. <10.5> .. 30 V\r\rEmpfohlen 10.5 V",
-                    "Beschleunigungs-Spannung Ub", "10.5", 4100, 6500}},
-        DialogText{"UG", parameter::kUG,
-                   {"Gegen-Spannung Ug in V \r\rzwischen 0 .. <2> .. 10 V\r\rEmpfohlen 2 V",
-                    "\r\rGegen-Spannung Ug", "2", 4100, 6500}},
-        DialogText{"SE", parameter::kSE,
-                   {"Stoß-Erwartung SE, steigt mit Temperatur\r\rzwischen 0 .. <.3> .. 1\r\rEmpfohlen .3",
-                    "\r\rStoß-Erwartung SE", ".3", 4100, 6500}}),
+        DialogText{"Step", parameter::kStep, kD1}, DialogText{"UB", parameter::kUB, kD2},
+        DialogText{"UG", parameter::kUG, kD3}, DialogText{"SE", parameter::kSE, kD4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A first-click run at UB 10.5, UG 2, SE 0: all 27 electrons reach the collector.
@@ -89,8 +78,8 @@ TEST_F(StartHandler, FirstClickShowsIntroAsksValuesAndShowsCount)
 
     const auto& log = controls.changes();
     ASSERT_GE(log.size(), 3U);
-    EXPECT_EQ(log[0], "text ModeText " + kModeAText);
-    EXPECT_EQ(log[1], "caption Start Weiter");
+    EXPECT_EQ(log[0], "text ModeText " + std::string(texts::readout::kModeA));
+    EXPECT_EQ(log[1], "caption Start " + std::string(texts::controls::kStartRunning));
     EXPECT_EQ(log[2], "enabled Start 0");
     EXPECT_EQ(random.seeds(), 1);
 
@@ -109,7 +98,7 @@ TEST_F(StartHandler, FirstClickShowsIntroAsksValuesAndShowsCount)
     EXPECT_EQ(run().SE, 0);
     EXPECT_EQ(run().IA, 27);
     EXPECT_EQ(scenes(), 1U);
-    EXPECT_EQ(controls.state(Control::Readout).text, "Auffängerstrom Ia: 27");
+    EXPECT_EQ(controls.state(Control::Readout).text, texts::readout::count(27));
     EXPECT_TRUE(controls.state(Control::Readout).visible);
     EXPECT_EQ(controller.phase(), Phase::RunShown);
     EXPECT_TRUE(controls.state(Control::Start).enabled);
@@ -383,7 +372,7 @@ TEST_F(StartHandler, ClickAfterRunClearsThenAsks)
     EXPECT_EQ(std::set<std::int64_t>(waits.begin(), waits.end()), std::set<std::int64_t>{5000});
     EXPECT_EQ(run().UB, 20);
     EXPECT_EQ(run().UG, 0);
-    EXPECT_EQ(controls.state(Control::Readout).text, "Auffängerstrom Ia: 27");
+    EXPECT_EQ(controls.state(Control::Readout).text, texts::readout::count(27));
     EXPECT_EQ(controller.phase(), Phase::RunShown);
 }
 

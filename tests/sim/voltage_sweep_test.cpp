@@ -37,6 +37,33 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{-0.4, 0}, IndexCase{60.4, 60}, IndexCase{60.6, std::nullopt},
                       IndexCase{-0.6, std::nullopt}, IndexCase{std::nan(""), std::nullopt}));
 
+// Volts and counts where the curve's picture puts them: rows worked out from X0 = 30, Y0 = 250,
+// 8 units a volt and one unit a counted electron.
+struct PlotCase {
+    const char* what;
+    double value;
+    double expected;
+    double (*mapped)(double);
+};
+
+const PlotCase kPlotCases[] = {
+    {"0 V on the axis", 0, 30, [](double v) { return kCurvePlot.x(v); }},
+    {"5 V", 5, 70, [](double v) { return kCurvePlot.x(v); }},
+    {"35 V, the last tick", 35, 310, [](double v) { return kCurvePlot.x(v); }},
+    {"1.5 V", 1.5, 42, [](double v) { return kCurvePlot.x(v); }},
+    {"no electron on the axis", 0, 250, [](double c) { return kCurvePlot.y(c); }},
+    {"27 electrons above it", 27, 223, [](double c) { return kCurvePlot.y(c); }},
+    {"entry 1 left of the axis", 1, 22, [](double u) { return kCurvePlot.entryX(static_cast<std::size_t>(u)); }},
+    {"entry 2 on the axis", 2, 30, [](double u) { return kCurvePlot.entryX(static_cast<std::size_t>(u)); }},
+    {"entry 31 above the tick 29", 31, 262, [](double u) { return kCurvePlot.entryX(static_cast<std::size_t>(u)); }},
+};
+
+TEST(CurvePlot, VoltsAndCountsInCanvasUnits)
+{
+    for (const PlotCase& c : kPlotCases)
+        EXPECT_DOUBLE_EQ(c.mapped(c.value), c.expected) << c.what;
+}
+
 struct Printed {
     double x;
     double y;
@@ -74,19 +101,19 @@ TEST_P(CurvePicture, TextsAxesTicksAndCurve)
     currents[36] = 50; // beyond the plotted range
     drawCurrentCurve(canvas, currents, run, step);
 
+    const auto placed = [](const texts::Placed& p) { return Printed{p.x, p.y, std::string(p.text)}; };
     std::vector<Printed> expected = {
-        {20, 50, "Stoßerwartung SE =  .3 "},
-        {20, 70, "Gegenspannung Ug =  2 "},
-        {20, 100, "Im Realexperiment steigt Ia wegen des in Röhren üblichen Anlaufstroms stetig an."},
-        {20, 120,
-         "Da dies hier unwesentlich ist, wird es nicht simuliert; auch nicht die Kontaktspannung K-A."},
+        {20, 50, std::string(texts::curve::kSE) + " .3 "},
+        {20, 70, std::string(texts::curve::kUG) + " 2 "},
+        placed(texts::curve::kRealExperiment),
+        placed(texts::curve::kNotSimulated),
     };
     for (int k = 0; k <= 35; k += 5)
         expected.push_back({8.0 * k + 24, 264, " " + std::to_string(k) + " "});
-    expected.push_back({100, 280, "Beschleunigungsspanunung Ub in Volt"});
-    expected.push_back({30, 160, "Auffängerstrom Ia "});
+    expected.push_back(placed(texts::curve::kUbAxis));
+    expected.push_back(placed(texts::curve::kIaAxis));
     if (step > 1)
-        expected.push_back({30, 10, "Eine schönere Kurve erhalten Sie bei 1V-Schritten"});
+        expected.push_back(placed(texts::curve::kFinerSteps));
     EXPECT_EQ(printsOf(canvas), expected);
     for (const auto& p : canvas.callsOf(Kind::Print))
         EXPECT_EQ(p.end, LineEnd::NewLine);
@@ -160,13 +187,12 @@ TEST_F(Sweep, AsksStepUgAndSeAtSpeedTen)
     click();
 
     ASSERT_EQ(dialogs.calls.size(), 3U);
-    EXPECT_EQ(dialogs.calls[0], askedFor(parameter::kStep));
-    EXPECT_EQ(dialogs.calls[1], askedFor(parameter::kUG));
-    EXPECT_EQ(dialogs.calls[2], askedFor(parameter::kSE));
+    EXPECT_EQ(dialogs.calls[0], askedFor(texts::dialog::kStep));
+    EXPECT_EQ(dialogs.calls[1], askedFor(texts::dialog::kUG));
+    EXPECT_EQ(dialogs.calls[2], askedFor(texts::dialog::kSE));
     ASSERT_GE(logAtFirstAsk, 1U);
     EXPECT_EQ(controls.changes()[logAtFirstAsk - 1], "speed Speed 10");
-    EXPECT_EQ(controls.changes()[0],
-              "text ModeText b) Spannung   Ub steigt    von 1 V auf 30 V   schrittweise");
+    EXPECT_EQ(controls.changes()[0], "text ModeText " + std::string(texts::readout::kModeB));
     EXPECT_EQ(run().UB, 1);
 }
 
@@ -193,10 +219,10 @@ TEST_P(SweepSteps, OneRunPerStepThenTheCurve)
     for (const auto k : c.entries)
         EXPECT_EQ(controller.currents()[k], 27);
     const auto runs = static_cast<int>(c.runVoltages.size());
-    EXPECT_EQ(controls.countOf("text Readout Letzter Auffängerstrom: 27"), runs);
+    EXPECT_EQ(controls.countOf("text Readout " + texts::readout::lastCount(27)), runs);
     EXPECT_EQ(static_cast<int>(canvas.count(Kind::Blank)), runs + 1);
-    EXPECT_EQ(countPrinted("Eine schönere Kurve erhalten Sie bei 1V-Schritten"), c.step == "1" ? 0 : 1);
-    EXPECT_EQ(countPrinted("Beschleunigungsspanunung Ub in Volt"), 1);
+    EXPECT_EQ(countPrinted(std::string(texts::curve::kFinerSteps.text)), c.step == "1" ? 0 : 1);
+    EXPECT_EQ(countPrinted(std::string(texts::curve::kUbAxis.text)), 1);
 
     // Start stays disabled from the first click to the end; then both buttons are hidden.
     const auto& log = controls.changes();
@@ -315,7 +341,7 @@ TEST_F(Sweep, AgainDuringTheCurveStartsASweepThatKeepsOldEntries)
     click();
 
     ASSERT_EQ(dialogs.calls.size(), 6U);
-    EXPECT_EQ(dialogs.calls[3], askedFor(parameter::kStep));
+    EXPECT_EQ(dialogs.calls[3], askedFor(texts::dialog::kStep));
     EXPECT_EQ(phaseAtSecondAsk, Phase::Preparing);
     EXPECT_EQ(readoutAtSecondAsk, "|hidden");
     EXPECT_TRUE(startEnabledAtSecondAsk);

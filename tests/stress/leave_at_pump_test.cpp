@@ -286,5 +286,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LeaveAtPumpTest)
+TAMREL_GUI_TEST_MAIN(LeaveAtPumpTest)
 #include "leave_at_pump_test.moc"

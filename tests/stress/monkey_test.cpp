@@ -320,7 +320,7 @@ public:
 
     void messageShown(std::string_view title)
     {
-        if (title == kPrintProblemTitle) {
+        if (title == texts::notice::kPrintTitle) {
             fail(QStringLiteral("printing reported a problem"));
             return;
         }
@@ -627,15 +627,14 @@ private:
             return problem(QStringLiteral("Start is disabled between clicks") + state);
         if (busy && start->isEnabled() && !m_afterDialogs)
             return problem(QStringLiteral("Start is enabled during a run") + state);
-        const QString caption = visitOf(sim).ampersand ? QStringLiteral("&Weiter") : QStringLiteral("Weiter");
+        const QString caption = qtext(visitOf(sim).ampersand ? texts::controls::kStart : texts::controls::kStartRunning);
         if (!curve && start->text() != caption)
             return problem(QStringLiteral("Start should read \"%1\"").arg(caption) + state);
         // Between clicks the read-out tells what the phase has shown: nothing yet, the count, the curve.
         if (!busy) {
             auto* readout = control<QLineEdit>(sim, "txtIA");
-            const QString expected = phase == Phase::Fresh      ? QStringLiteral(" ")
-                                     : phase == Phase::RunShown ? QStringLiteral("Auffängerstrom Ia: %1")
-                                                                      .arg(controller.run().IA)
+            const QString expected = phase == Phase::Fresh      ? qtext(texts::controls::kReadout)
+                                     : phase == Phase::RunShown ? qtext(texts::readout::count(controller.run().IA))
                                                                 : QString();
             if (readout->isVisibleTo(sim) == (phase == Phase::Fresh) || readout->text() != expected)
                 return problem(QStringLiteral("the read-out shows \"%1\"").arg(readout->text()) + state);
@@ -846,6 +845,7 @@ private:
 int main(int argc, char** argv)
 {
     // Before the application: the CUPS library reads the server address once.
+    tamrel::testing::useTestScreen();
     const bool printServer = !tamrel::test::usePrintServer().isEmpty();
     QApplication app(argc, argv);
     // As in the program: hiding the menu for the simulation window must not end anything.

@@ -8,6 +8,7 @@
 #include "failure_report.h"
 #include "platform_services.h"
 #include "start_controller.h"
+#include "texts.h"
 
 #include <algorithm>
 #include <array>
@@ -60,10 +61,10 @@ public:
 
     explicit FakeControls(LeaveWatch* watch = nullptr) : m_watch(watch)
     {
-        at(Control::Start).caption = "&Weiter";
-        at(Control::Readout).text = " ";
+        at(Control::Start).caption = texts::controls::kStart;
+        at(Control::Readout).text = texts::controls::kReadout;
         at(Control::Readout).visible = false;
-        at(Control::ModeText).text = " \r\n";
+        at(Control::ModeText).text = texts::controls::kModeText;
     }
 
     void setCaption(Control c, std::string_view caption) override
@@ -149,10 +150,12 @@ struct DialogCall {
 };
 using Asked = DialogCall;
 
-// The call a parameter dialog makes: its texts, at the place every parameter dialog opens.
-inline DialogCall askedFor(const ParameterDialog& dialog)
+// The call a parameter dialog must make: its words as the user reads them, at the place every
+// parameter dialog opens.
+inline DialogCall askedFor(const texts::dialog::Words& dialog)
 {
-    return {dialog.prompt, dialog.title, dialog.defaultAnswer, parameter::kLeftTwips, parameter::kTopTwips};
+    return {std::string(dialog.prompt), std::string(dialog.title), std::string(dialog.defaultAnswer),
+            texts::dialog::kLeftTwips, texts::dialog::kTopTwips};
 }
 
 // Answers the input dialogs from a queue; a dialog for which no answer is left fails the test and is

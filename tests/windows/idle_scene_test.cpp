@@ -3,6 +3,7 @@
 
 #include "idle_scene.h"
 #include "recording_canvas.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 
@@ -58,20 +59,10 @@ std::string describe(const DrawCall& call)
 }
 
 // A text set at its own position and ending its line, in black.
-void expectPrint(std::vector<std::string>& expected, const SceneText& text)
+void expectPrint(std::vector<std::string>& expected, const texts::Placed& text)
 {
     expected.push_back("at " + number(text.x) + ' ' + number(text.y));
-    expected.push_back(std::string("print ") + text.text + " in 0,0,0");
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
-        pieces.push_back(text.substr(from, at - from));
-    pieces.push_back(text.substr(from));
-    return pieces;
+    expected.push_back("print " + std::string(text.text) + " in 0,0,0");
 }
 
 } // namespace
@@ -81,15 +72,15 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 TEST(IdleScene, DrawsCallByCall)
 {
     std::vector<std::string> expected{"font 14"};
-    expectPrint(expected, kIdleSceneTitle);
+    expectPrint(expected, texts::idle::kTitle);
     expected.push_back("font 12");
-    for (const SceneText& text : kIdleSceneExplanations)
+    for (const texts::Placed& text : texts::idle::kExplanations)
         expectPrint(expected, text);
     expected.push_back("box 2 100 5 150 254,0,0");
     expected.push_back("box 630 100 635 150 0,0,254");
     for (int y = 100; y <= 148; y += 8)
         expected.push_back("circle 550 " + std::to_string(y) + " 2 0,0,254");
-    for (const SceneText& text : kIdleSceneLabels)
+    for (const texts::Placed& text : texts::idle::kLabels)
         expectPrint(expected, text);
     // The first atom from the scripted draws (x first), the other 600 at the fallback 0.5.
     expected.push_back("point 165 137.5 0,0,0");
@@ -114,29 +105,24 @@ TEST(IdleScene, DrawsCallByCall)
 TEST(IdleScene, TextsLieOnTheCanvasAboveTheControls)
 {
     constexpr double kControlsTop = 299.48; // the highest control, the hidden end button
-    std::vector<SceneText> texts{kIdleSceneTitle};
-    texts.insert(texts.end(), kIdleSceneExplanations.begin(), kIdleSceneExplanations.end());
-    texts.insert(texts.end(), kIdleSceneLabels.begin(), kIdleSceneLabels.end());
+    RecordingCanvas canvas;
+    ScriptedRandom random;
+    drawIdleScene(canvas, random);
     std::set<std::pair<double, double>> places;
-    for (const SceneText& text : texts) {
-        EXPECT_GE(text.x, 0) << text.text;
-        EXPECT_LT(text.x, units::kCanvasWidth) << text.text;
-        EXPECT_GE(text.y, 0) << text.text;
-        EXPECT_LT(text.y, kControlsTop) << text.text;
-        EXPECT_TRUE(places.insert({text.x, text.y}).second) << "two texts at the place of " << text.text;
+    for (const DrawCall& text : canvas.callsOf(DrawCall::Kind::Print)) {
+        const std::string words = text.items.empty() ? std::string() : text.items.front().text;
+        EXPECT_GE(text.x1, 0) << words;
+        EXPECT_LT(text.x1, units::kCanvasWidth) << words;
+        EXPECT_GE(text.y1, 0) << words;
+        EXPECT_LT(text.y1, kControlsTop) << words;
+        EXPECT_TRUE(places.insert({text.x1, text.y1}).second) << "two texts at the place of " << words;
     }
 }
 
-// The help message is its pieces in their order, each set apart by an empty line (CR CR), with no
-// break before the first or after the last.
-TEST(HelpText, JoinsThePiecesByAnEmptyLine)
+// The help message word for word, its paragraphs set apart by an empty line (CR CR) with no break
+// before the first or after the last.
+TEST(HelpText, IsTheTextTheUserReads)
 {
-    const std::vector<std::string> pieces = split(helpText(), "\r\r");
-    ASSERT_EQ(pieces.size(), kHelpPieces.size()) << helpText();
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        EXPECT_EQ(pieces[i], kHelpPieces[i]) << "piece " << i;
-        // A piece with a line break of its own would run into its neighbours' empty lines.
-        EXPECT_EQ(std::string(kHelpPieces[i]).find_first_of("\r\n"), std::string::npos) << "piece " << i;
-        EXPECT_FALSE(pieces[i].empty()) << "piece " << i;
-    }
+    EXPECT_EQ(helpText(), texts::help::kText);
+    EXPECT_EQ(kHelpTitle, texts::help::kTitle);
 }

@@ -72,31 +72,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("visible");
 
-        const auto row = [](const char* name, const char* window, const char* control, const char* text,
+        const auto row = [](const char* name, const char* window, const char* control, std::string_view text,
                             bool visible = true) {
-            QTest::newRow(name) << QString::fromLatin1(window) << QString::fromLatin1(control)
-                                << QString::fromUtf8(text) << visible;
+            QTest::newRow(name) << QString::fromLatin1(window) << QString::fromLatin1(control) << shownLines(text)
+                                << visible;
         };
-        row("menu caption", "frmTamrel3", "", "Tamrel-Quisbo-Experiment");
-        row("LabelNummer", "frmTamrel3", "LabelNummer", "Quanten-Niveaus im Atom");
-        row("LabelTitel", "frmTamrel3", "LabelTitel",
-            "10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome ");
-        row("cmda", "frmTamrel3", "cmda", "a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     ");
-        row("cmdb", "frmTamrel3", "cmdb", " b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht");
-        row("lblTxt", "frmTamrel3", "lblTxt", "Klicken Sie auf a) oder  b)");
-        row("CommandEnde", "frmTamrel3", "CommandEnde", "Hauptmenü ; Ende");
+        row("menu caption", "frmTamrel3", "", texts::kWindowTitle);
+        row("LabelNummer", "frmTamrel3", "LabelNummer", texts::menu::kNumber);
+        row("LabelTitel", "frmTamrel3", "LabelTitel", texts::menu::kTitle);
+        row("cmda", "frmTamrel3", "cmda", texts::menu::kModeA);
+        row("cmdb", "frmTamrel3", "cmdb", texts::menu::kModeB);
+        row("lblTxt", "frmTamrel3", "lblTxt", texts::menu::kHint);
+        row("CommandEnde", "frmTamrel3", "CommandEnde", texts::menu::kEnd);
 
-        row("simulation caption", "frmTamrel2", "", "Tamrel-Quisbo-Experiment");
-        row("cmdStart", "frmTamrel2", "cmdStart", "&Weiter");
-        row("cmdzuruck", "frmTamrel2", "cmdzuruck", "nochmal(+Weiter)");
-        row("cmdNeu", "frmTamrel2", "cmdNeu", " &Untermenü         Hauptmenü    Ende");
-        row("cmdtext", "frmTamrel2", "cmdtext", "Text");
-        row("cmdDruck", "frmTamrel2", "cmdDruck", "&Drucker");
-        row("cmdEnde", "frmTamrel2", "cmdEnde", " &Hauptmenü            Ende", false);
-        row("lblSchnell", "frmTamrel2", "lblSchnell",
-            "Kurz-Halt:    Klick unten  \nschnell              langsam\n");
-        row("txtIA", "frmTamrel2", "txtIA", " ", false);
-        row("txtFR", "frmTamrel2", "txtFR", " \n");
+        row("simulation caption", "frmTamrel2", "", texts::kWindowTitle);
+        row("cmdStart", "frmTamrel2", "cmdStart", texts::controls::kStart);
+        row("cmdzuruck", "frmTamrel2", "cmdzuruck", texts::controls::kAgain);
+        row("cmdNeu", "frmTamrel2", "cmdNeu", texts::controls::kLeave);
+        row("cmdtext", "frmTamrel2", "cmdtext", texts::controls::kHelp);
+        row("cmdDruck", "frmTamrel2", "cmdDruck", texts::controls::kPrint);
+        row("cmdEnde", "frmTamrel2", "cmdEnde", texts::controls::kEnd, false);
+        row("lblSchnell", "frmTamrel2", "lblSchnell", texts::controls::kSpeedHint);
+        row("txtIA", "frmTamrel2", "txtIA", texts::controls::kReadout, false);
+        row("txtFR", "frmTamrel2", "txtFR", texts::controls::kModeText);
     }
     void textsAreExact()
     {
@@ -269,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LayoutTest)
+TAMREL_GUI_TEST_MAIN(LayoutTest)
 #include "layout_test.moc"

@@ -29,10 +29,10 @@ bool hasInkInRows(const QImage& picture, double fromY, double toY)
     return false;
 }
 
-const Asked kD1 = askedFor(parameter::kStep);
-const Asked kD2 = askedFor(parameter::kUB);
-const Asked kD3 = askedFor(parameter::kUG);
-const Asked kD4 = askedFor(parameter::kSE);
+const Asked kD1 = askedFor(texts::dialog::kStep);
+const Asked kD2 = askedFor(texts::dialog::kUB);
+const Asked kD3 = askedFor(texts::dialog::kUG);
+const Asked kD4 = askedFor(texts::dialog::kSE);
 
 QPushButton* button(SimWindow* sim, const char* name) { return control<QPushButton>(sim, name); }
 
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(rig.dialogs.calls, (std::vector<Asked>{kD2, kD2, kD2, kD3, kD3, kD4, kD4}));
         QCOMPARE(sim->controller().run().UB, 10.0);
         QCOMPARE(sim->controller().run().UG, 2.0);
-        QCOMPARE(control<QLineEdit>(sim, "txtIA")->text(), QStringLiteral("Auffängerstrom Ia: 27"));
+        QCOMPARE(control<QLineEdit>(sim, "txtIA")->text(), qtext(texts::readout::count(27)));
     }
 
     void againDuringTheRunAsksForNewValuesOverTheOldTracks()
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(rig.dialogs.calls[3], kD2);
         QVERIFY(tracksAtSecondAsk);
         QVERIFY(readoutHidden);
-        QCOMPARE(readout->text(), QStringLiteral("Auffängerstrom Ia: 27"));
+        QCOMPARE(readout->text(), qtext(texts::readout::count(27)));
         QCOMPARE(sim->flags().HH, 0);
     }
 
@@ -271,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ModesTest)
+TAMREL_GUI_TEST_MAIN(ModesTest)
 #include "modes_test.moc"

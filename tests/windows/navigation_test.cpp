@@ -180,14 +180,13 @@ private slots:
         control<QPushButton>(sim, "cmdStart")->click();
 
         QCOMPARE(rig.dialogs.calls,
-                 (std::vector<Asked>{askedFor(parameter::kUB), askedFor(parameter::kUG), askedFor(parameter::kSE)}));
+                 (std::vector<Asked>{askedFor(texts::dialog::kUB), askedFor(texts::dialog::kUG), askedFor(texts::dialog::kSE)}));
         auto* readout = control<QLineEdit>(sim, "txtIA");
-        QCOMPARE(readout->text(), QStringLiteral("Auffängerstrom Ia: 27"));
+        QCOMPARE(readout->text(), qtext(texts::readout::count(27)));
         QVERIFY(readout->isVisibleTo(sim));
         QVERIFY(control(sim, "cmdzuruck")->isVisibleTo(sim));
         QVERIFY(control(sim, "cmdStart")->isEnabled());
-        QCOMPARE(control<QTextEdit>(sim, "txtFR")->toPlainText(),
-                 QStringLiteral("a) Eine Beschleunigungs-Spannung Ub wählbar"));
+        QCOMPARE(control<QTextEdit>(sim, "txtFR")->toPlainText(), qtext(texts::readout::kModeA));
         QCOMPARE(sim->controller().phase(), Phase::RunShown);
         QVERIFY(!sim->controller().busy());
     }
@@ -217,7 +216,7 @@ private slots:
             rig.dialogs.answers = {"10.5", "2", "0"};
             // Counting starts with the pump before the run (the first after the last dialog).
             rig.dialogs.onAsk = [&](const Asked& asked) {
-                if (asked == askedFor(parameter::kSE))
+                if (asked == askedFor(texts::dialog::kSE))
                     afterPumps(pumps, leave);
             };
         } else {
@@ -245,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(NavigationTest)
+TAMREL_GUI_TEST_MAIN(NavigationTest)
 #include "navigation_test.moc"

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copying and saving the simulation window's picture through the real window: the clipboard after a
 // sweep, after a mode-a run and at every other moment, from any control, from the canvas's menu and
-// from inside the Start handler's pumps; saving as PNG, and a save that cannot be written.
+// from inside the Start handler's pumps; saving as PNG, and a save that cannot be written: onto a
+// nearly full stick (a small tmpfs of the test's own), a read-only one, one pulled while the save
+// dialog is open.
 
-#include "export_rig.h"
+#include "file_replace.h"
+#include "program_rig.h"
+#include "small_disk.h"
 
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -16,6 +21,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -68,9 +75,52 @@ QStringList fileNames(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+
+// SmallRun: a run without collisions, whose picture is smaller than a file device's buffer.
+enum class Shown { IdleScene, Run, SmallRun, Curve };
+
+// Brings the window to what is to be saved: the idle scene, a mode-a run's end or a sweep's curve.
+bool show(ProgramRig& rig, SimWindow* sim, Shown shown)
+{
+    if (shown == Shown::IdleScene)
+        return true;
+    if (shown == Shown::Curve)
+        rig.dialogs.answers = {"1.5", "2", ".3"};
+    else if (shown == Shown::Run)
+        rig.dialogs.answers = {"10.5", "2", ".3"};
+    else
+        rig.dialogs.answers = {"10.5", "2", "0"}; // no collisions: a picture of a few kilobytes
+    control<QPushButton>(sim, "cmdStart")->click();
+    return sim->controller().phase() == (shown == Shown::Curve ? Phase::CurveShown : Phase::RunShown);
+}
+
+qint64 pngSize(const QImage& picture)
+{
+    QByteArray png;
+    QBuffer memory(&png);
+    memory.open(QIODevice::WriteOnly);
+    picture.save(&memory, "PNG");
+    return png.size();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the user reads when the picture could not be saved at path.
+std::string notSavedMessage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Das Bild konnte nicht gespeichert werden:\r\r%1\r\r%2").arg(path, reason).toStdString();
+}
+
+const QString kDiskFull = QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
+
 } // namespace
 
 Q_DECLARE_METATYPE(Moment)
+Q_DECLARE_METATYPE(Shown)
 
 class PictureExportTest : public QObject {
     Q_OBJECT
@@ -82,7 +132,7 @@ private slots:
     void afterASweepTheTableOfItsRunsAndThePicture()
     {
         LocaleForTest german(QLocale(QLocale::German, QLocale::Germany));
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(1);
         QVERIFY(sim);
         rig.dialogs.answers = {"1.5", "2", ".3"};
@@ -109,7 +159,7 @@ private slots:
     void afterAModeARunItsValuesAndThePicture()
     {
         LocaleForTest english(QLocale(QLocale::English, QLocale::UnitedStates));
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         rig.dialogs.answers = {"10.5", "2", ".3"};
@@ -136,7 +186,7 @@ private slots:
     void atAnyOtherMomentThePictureAlone()
     {
         QFETCH(Moment, moment);
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(moment == Moment::Sweep ? 1 : 0);
         QVERIFY(sim);
 
@@ -213,7 +263,7 @@ private slots:
         // The generator is seeded from the rig's fixed clock at the first click: both runs draw the
         // same numbers unless copying changed the run.
         const auto runOnce = [mode](bool copyInside) {
-            ExportRig rig;
+            ProgramRig rig;
             SimWindow* sim = rig.openActive(mode);
             Outcome outcome;
             if (!sim)
@@ -254,7 +304,7 @@ private slots:
     {
         QFETCH(QString, focus);
         QFETCH(bool, selectAll);
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         rig.dialogs.answers = {"10.5", "2", ".3"};
@@ -291,17 +341,18 @@ private slots:
         QTest::addColumn<bool>("afterRun");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("wantTable");
-        QTest::newRow("idle: the picture") << false << QStringLiteral("Bild kopieren") << false;
-        QTest::newRow("after a run: the picture alone") << true << QStringLiteral("Bild kopieren") << false;
-        QTest::newRow("after a run: the values and the picture")
-            << true << QStringLiteral("Messwerte kopieren") << true;
+        const QString picture = qtext(texts::canvasMenu::kCopyPicture);
+        const QString values = qtext(texts::canvasMenu::kCopyValues);
+        QTest::newRow("idle: the picture") << false << picture << false;
+        QTest::newRow("after a run: the picture alone") << true << picture << false;
+        QTest::newRow("after a run: the values and the picture") << true << values << true;
     }
     void theCanvasMenu()
     {
         QFETCH(bool, afterRun);
         QFETCH(QString, entry);
         QFETCH(bool, wantTable);
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         if (afterRun) {
@@ -313,14 +364,14 @@ private slots:
         QApplication::sendEvent(&sim->canvas(), &request);
         QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QStringList texts;
+        QStringList entries;
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
-            texts << action->text();
+            entries << action->text();
             if (action->text() == entry)
                 chosen = action;
         }
-        QCOMPARE(texts, (QStringList{"Messwerte kopieren", "Bild kopieren"}));
+        QCOMPARE(entries, (QStringList{qtext(texts::canvasMenu::kCopyValues), qtext(texts::canvasMenu::kCopyPicture)}));
         // Without values on show there is nothing to copy as values.
         QCOMPARE(menu->actions().first()->isEnabled(), afterRun);
         QVERIFY(chosen && chosen->isEnabled());
@@ -386,7 +437,7 @@ private slots:
         }
         const QStringList filesBefore = fileNames(folder);
 
-        ExportRig rig;
+        ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);
         rig.dialogs.answers = {"10.5", "2", ".3"};
@@ -420,10 +471,155 @@ private slots:
             return;
         }
         QCOMPARE(rig.dialogs.messages.size(), 1U);
-        QCOMPARE(rig.dialogs.messages[0].title, std::string("Bild speichern"));
+        QCOMPARE(rig.dialogs.messages[0].title, std::string(texts::notice::kSaveTitle));
         const QString text = QString::fromStdString(rig.dialogs.messages[0].prompt);
-        QVERIFY2(text.startsWith(u"Das Bild konnte nicht gespeichert werden:") && text.contains(path),
+        QVERIFY2(text.startsWith(qtext(texts::notice::kSaveFailed) + QStringLiteral("\r\r") + path + QStringLiteral("\r\r")),
                  qPrintable(text));
+    }
+
+    // A nearly full USB stick: the picture is larger than the space left, which is below or above the
+    // 16 KiB a buffered file device holds back until its close.
+    void ctrlSOntoAFullDisk_data()
+    {
+        QTest::addColumn<Shown>("shown");
+        QTest::addColumn<int>("freeKiB");
+        QTest::addColumn<bool>("overOld");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("a small run, 4 KiB free, a new name") << Shown::SmallRun << 4 << false << false;
+        QTest::newRow("a small run, 4 KiB free, over an old picture") << Shown::SmallRun << 4 << true << false;
+        QTest::newRow("a run, 8 KiB free, over an old picture") << Shown::Run << 8 << true << false;
+        QTest::newRow("the idle scene, 20 KiB free, a new name") << Shown::IdleScene << 20 << false << false;
+        QTest::newRow("the curve, 20 KiB free, over an old picture") << Shown::Curve << 20 << true << false;
+        QTest::newRow("a run, 64 KiB free, over an old picture") << Shown::Run << 64 << true << true;
+    }
+    void ctrlSOntoAFullDisk()
+    {
+        QFETCH(Shown, shown);
+        QFETCH(int, freeKiB);
+        QFETCH(bool, overOld);
+        QFETCH(bool, saved);
+        SmallDisk disk(256 * 1024);
+        if (!disk.mounted())
+            QSKIP(disk.whyNot().c_str());
+        const QString folder = QString::fromStdString(disk.path()) + QStringLiteral("/Bilder");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Versuch.png");
+        const QByteArray old(30'000, 'o');
+        if (overOld) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        }
+        const std::size_t freeBytes = static_cast<std::size_t>(freeKiB) * 1024;
+        QVERIFY(disk.leaveFree(freeBytes));
+
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(shown == Shown::Curve ? 1 : 0);
+        QVERIFY(sim);
+        QVERIFY(show(rig, sim, shown));
+        const QImage picture = sim->canvas().picture();
+        const qint64 size = pngSize(picture);
+        QVERIFY2(saved == (size <= static_cast<qint64>(freeBytes)), qPrintable(QString::number(size)));
+        rig.fileAnswers = {path};
+        typeCtrl(sim, Qt::Key_S);
+
+        if (saved) {
+            QVERIFY(rig.dialogs.messages.empty());
+            QCOMPARE(fileBytes(path).size(), size);
+            QCOMPARE(QImage(path, "PNG").convertToFormat(QImage::Format_RGB32),
+                     picture.convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(fileNames(folder), QStringList{"Versuch.png"});
+            return;
+        }
+        QCOMPARE(rig.dialogs.messages.size(), 1U);
+        QCOMPARE(rig.dialogs.messages[0].title, std::string("Bild speichern"));
+        QCOMPARE(rig.dialogs.messages[0].prompt, notSavedMessage(path, kDiskFull));
+        QCOMPARE(fileNames(folder), overOld ? QStringList{"Versuch.png"} : QStringList{});
+        if (overOld)
+            QCOMPARE(fileBytes(path), old);
+        QCOMPARE(disk.freeBytes(), freeBytes);
+    }
+
+    // Ctrl+S twice during one sweep, inside the Start handler's pumps; in between, the stick fills.
+    // The first picture stays whole, the second leaves nothing, and the sweep ends as it would.
+    void theDiskFillsBetweenTwoSavesOfASweep()
+    {
+        SmallDisk disk(256 * 1024);
+        if (!disk.mounted())
+            QSKIP(disk.whyNot().c_str());
+        const QString first = QString::fromStdString(disk.path()) + QStringLiteral("/Ub-1.png");
+        const QString second = QString::fromStdString(disk.path()) + QStringLiteral("/Ub-2.png");
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(1);
+        QVERIFY(sim);
+        rig.fileAnswers = {first, second};
+        QImage firstPicture;
+        bool filled = false;
+        rig.dialogs.answers = {"1.5", "2", ".3"};
+        rig.dialogs.onAsk = [&](const Asked&) {
+            if (rig.dialogs.answers.size() != 1) // the last dialog: the sweep comes next
+                return;
+            afterPumps(2000, [&] {
+                firstPicture = sim->canvas().picture();
+                typeCtrl(sim, Qt::Key_S);
+                filled = disk.leaveFree(4 * 1024);
+                afterPumps(2000, [&] { typeCtrl(sim, Qt::Key_S); });
+            });
+        };
+        click(sim, "cmdStart");
+
+        QCOMPARE(sim->controller().phase(), Phase::CurveShown);
+        QVERIFY(filled);
+        QVERIFY(rig.fileAnswers.empty());
+        QCOMPARE(QImage(first, "PNG").convertToFormat(QImage::Format_RGB32),
+                 firstPicture.convertToFormat(QImage::Format_RGB32));
+        QVERIFY(!QFileInfo::exists(second));
+        QCOMPARE(rig.dialogs.messages.size(), 1U);
+        QCOMPARE(rig.dialogs.messages[0].prompt, notSavedMessage(second, kDiskFull));
+        QCOMPARE(fileNames(QString::fromStdString(disk.path())).filter(u".png"), QStringList{"Ub-1.png"});
+    }
+
+    // A folder that takes nothing: a read-only stick (read-only for root too), and a folder removed
+    // (the stick pulled) while the save dialog is open. The old picture stays, nothing is made.
+    void aFolderThatTakesNothing_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("read-only") << EROFS;
+        QTest::newRow("gone while the dialog is open") << ENOENT;
+    }
+    void aFolderThatTakesNothing()
+    {
+        QFETCH(int, error);
+        SmallDisk disk(256 * 1024);
+        if (!disk.mounted())
+            QSKIP(disk.whyNot().c_str());
+        const QString folder = QString::fromStdString(disk.path()) + QStringLiteral("/Bilder");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Versuch.png");
+        const QByteArray old = "an older picture";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        }
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(0);
+        QVERIFY(sim);
+        QVERIFY(show(rig, sim, Shown::Run));
+        if (error == EROFS)
+            QVERIFY(disk.makeReadOnly());
+        else
+            rig.whileSaveDialogOpen = [&] { QDir(folder).removeRecursively(); };
+        rig.fileAnswers = {path};
+        typeCtrl(sim, Qt::Key_S);
+
+        QCOMPARE(rig.dialogs.messages.size(), 1U);
+        QCOMPARE(rig.dialogs.messages[0].prompt,
+                 notSavedMessage(path, QString::fromStdString(writeFailureReason(error))));
+        if (error == EROFS) {
+            QCOMPARE(fileNames(folder), QStringList{"Versuch.png"});
+            QCOMPARE(fileBytes(path), old);
+        } else {
+            QVERIFY(!QFileInfo::exists(folder));
+        }
     }
 
     void theDesktopsSaveDialogAsksForAPng()
@@ -437,28 +633,32 @@ private slots:
         QTimer answer;
         answer.setInterval(10);
         connect(&answer, &QTimer::timeout, this, [&] {
+            // Answered as a user does, once the dialog is up with the cursor in its name field: typed
+            // into that field. (selectFile() leaves a field with the focus alone, so a name set that
+            // way after the dialog became active was never taken.)
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+            auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!dialog || !dialog->isActiveWindow() || !name || name->window() != dialog)
                 return;
             answer.stop();
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             saving = dialog->acceptMode() == QFileDialog::AcceptSave;
             suffix = dialog->defaultSuffix();
-            dialog->selectFile(temp.filePath(QStringLiteral("Versuch")));
+            name->setText(temp.filePath(QStringLiteral("Versuch")));
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept checks the name, as the button does
         });
         answer.start();
         QWidget parent;
         const QString chosen = askPictureFileName(&parent);
 
-        QCOMPARE(title, QStringLiteral("Bild speichern"));
+        QCOMPARE(title, qtext(texts::notice::kSaveTitle));
         QVERIFY(saving);
-        QCOMPARE(filters, QStringList{"PNG-Bilder (*.png)"});
+        QCOMPARE(filters, QStringList{qtext(texts::notice::kSaveFilter)});
         QCOMPARE(suffix, QStringLiteral("png"));
         QCOMPARE(chosen, temp.filePath(QStringLiteral("Versuch.png")));
     }
 };
 
-QTEST_MAIN(PictureExportTest)
+TAMREL_GUI_TEST_MAIN(PictureExportTest)
 #include "picture_export_test.moc"

@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole program on the offscreen platform with scripted services: dialogs answered from a queue, a
-// calibration that counts its calls, a printer that records what it was given. Its options put the
-// program's own parts back in their place: its Qt dialogs (answered by a ModalAnswerer), and the real
-// printing with its notice.
+// calibration that counts its calls, a printer that records what it was given, a save dialog answered
+// from a queue of file names. Its options put the program's own parts back in their place: its Qt
+// dialogs (answered by a ModalAnswerer), the real printing with its notice, the desktop's save dialog.
 
 #include "fake_services.h"
 #include "image_helpers.h"
 #include "qtest_reporting.h"
+#include "shown_text.h"
+#include "test_screen.h"
 
 #include "backdrop_window.h"
 #include "menu_window.h"
 #include "program.h"
 #include "qt_canvas.h"
+#include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <deque>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -28,11 +35,23 @@
 
 namespace tamrel::testing {
 
+// Makes the window the active one, as the window manager would when the user clicks it: window
+// shortcuts and keys reach only the active window. False when it did not become active.
+inline bool makeActive(QWidget* window)
+{
+    if (!window)
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 struct RigOptions {
     // The program's own Qt dialogs instead of the scripted ones.
     bool ownDialogs = false;
     // The default printer instead of the recording printer.
     bool realPrinter = false;
+    // The desktop's save dialog instead of the answers in fileAnswers.
+    bool ownSaveDialog = false;
 };
 
 struct ProgramRig {
@@ -46,7 +65,9 @@ struct ProgramRig {
               options.realPrinter ? PrintFunction(printWindow) : PrintFunction([this](QWidget& window) {
                   printed.push_back(&window);
                   return printResult;
-              })})
+              }),
+              options.ownSaveDialog ? PictureFileFunction(askPictureFileName)
+                                    : PictureFileFunction([this](QWidget* parent) { return answerSaveDialog(parent); })})
     {
     }
 
@@ -59,6 +80,11 @@ struct ProgramRig {
     // The recording printer's answer, and what it was given.
     PrintResult printResult = PrintResult::Printed;
     std::vector<QWidget*> printed;
+    // The save dialog's answers, in turn (none left, or an empty one: cancelled), and the windows it
+    // was asked over. whileSaveDialogOpen runs while the dialog would be open, before it answers.
+    std::deque<QString> fileAnswers;
+    std::vector<QWidget*> fileDialogParents;
+    std::function<void()> whileSaveDialogOpen;
 
     Program program;
     QSignalSpy finished{&program, &Program::finished};
@@ -73,6 +99,26 @@ struct ProgramRig {
             program.start();
         (mode == 0 ? menu().cmda() : menu().cmdb())->click();
         return program.simulation();
+    }
+
+    // openMode, with the simulation window made the active one; null when it did not become active.
+    SimWindow* openActive(int mode)
+    {
+        SimWindow* sim = openMode(mode);
+        return makeActive(sim) ? sim : nullptr;
+    }
+
+private:
+    QString answerSaveDialog(QWidget* parent)
+    {
+        fileDialogParents.push_back(parent);
+        if (whileSaveDialogOpen)
+            whileSaveDialogOpen();
+        if (fileAnswers.empty())
+            return {};
+        const QString answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
     }
 };
 
@@ -93,6 +139,32 @@ T* control(const QWidget* window, const char* name,
 {
     T* found = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
     return found ? found : missingControl<T>(name, where);
+}
+
+// A key of the window's as the user types it, to whichever control of it has the focus.
+inline void typeCtrl(QWidget* window, Qt::Key key)
+{
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target && target->window() == window ? target : window, key, Qt::ControlModifier);
+}
+
+struct ClipboardContent {
+    bool hasText = false;
+    QString text;
+    QImage image;
+};
+
+inline ClipboardContent clipboardContent()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    return {data->hasText(), data->text(), qvariant_cast<QImage>(data->imageData())};
+}
+
+inline void clearClipboard()
+{
+    QGuiApplication::clipboard()->clear();
 }
 
 inline void processDeferredDeletes()

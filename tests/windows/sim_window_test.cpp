@@ -81,9 +81,9 @@ private slots:
         control<QPushButton>(sim, "cmdtext")->click();
 
         QCOMPARE(rig.dialogs.messages.size(), 1U);
-        QCOMPARE(rig.dialogs.messages[0].title, kHelpTitle);
-        QCOMPARE(rig.dialogs.messages[0].prompt, helpText());
-        QCOMPARE(control<QPushButton>(sim, "cmdStart")->text(), QStringLiteral("&Weiter"));
+        QCOMPARE(rig.dialogs.messages[0].title, std::string(texts::help::kTitle));
+        QCOMPARE(rig.dialogs.messages[0].prompt, std::string(texts::help::kText));
+        QCOMPARE(control<QPushButton>(sim, "cmdStart")->text(), qtext(texts::controls::kStart));
     }
 
     void printingCapturesThePictureAndReportsProblems_data()
@@ -106,10 +106,10 @@ private slots:
         // A page that did not come out is told in a message box of the window's dialogs.
         QCOMPARE(rig.dialogs.messages.size(), result == PrintResult::Printed ? 0U : 1U);
         if (!rig.dialogs.messages.empty()) {
-            QCOMPARE(rig.dialogs.messages[0].title, kPrintProblemTitle);
-            ScriptedDialogs notice;
-            reportPrintProblem(notice, result);
-            QCOMPARE(rig.dialogs.messages[0].prompt, notice.messages.at(0).prompt);
+            QCOMPARE(rig.dialogs.messages[0].title, std::string(texts::notice::kPrintTitle));
+            QCOMPARE(rig.dialogs.messages[0].prompt, std::string(result == PrintResult::NoPrinter
+                                                                     ? texts::notice::kNoPrinter
+                                                                     : texts::notice::kPrintFailed));
         }
         // The captured picture is the background that clearing shows.
         sim->canvas().clear();
@@ -211,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SimWindowTest)
+TAMREL_GUI_TEST_MAIN(SimWindowTest)
 #include "sim_window_test.moc"

@@ -3,6 +3,7 @@
 // end lets go of it, so that no lost release freezes the next run.
 
 #include "speed_scroll_bar.h"
+#include "test_screen.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,7 +36,7 @@ private slots:
             auto* menu = new QMenu(&bar);
             menu->addAction(QStringLiteral("x"));
             menu->popup(bar.mapToGlobal(QPoint(0, 0)));
-            QTest::qWait(20);
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
             menu->close();
         });
         QTest::newRow("another window activated") << Ending([](SpeedScrollBar&, QLineEdit&) {
@@ -79,7 +80,8 @@ private slots:
         QVERIFY(!bar->held());
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(70, 8), bar->mapToGlobal(QPoint(70, 8)));
         QApplication::sendEvent(bar, &menuKey);
-        QTest::qWait(20);
+        // A menu opens within the handling of the event, or from what that handling posts.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(QApplication::activePopupWidget() == nullptr);
         QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(70, 8));
 
@@ -90,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SpeedScrollBarTest)
+TAMREL_GUI_TEST_MAIN(SpeedScrollBarTest)
 #include "speed_scroll_bar_test.moc"

@@ -208,12 +208,7 @@ void Program::dispatch(int event, int value)
 
 void Program::loadMenu()
 {
-    if (m_menu.Z10 != 1) {
-        m_menu.Z10 = 1;
-        m_menu.DTT = measureCalibration(m_clock);
-    }
-    if (m_menu.DTT == 0.0)
-        m_menu.DTT = kFallbackDTT;
+    calibrateIfNeeded(m_menu, [this] { return measureCalibration(m_clock); });
     page_show_menu();
 }
 
@@ -295,7 +290,7 @@ void Program::showHelp()
     SimInstance* sim = m_sim.get();
     m_dialogs.messageBox(helpText(), kHelpTitle);
     if (sim == m_sim.get())
-        m_controls.setCaption(Control::Start, "&Weiter");
+        sim->controller->helpClosed();
 }
 
 void Program::copyValues(bool withTable)
