@@ -6,6 +6,7 @@
 // resumes it), so the page keeps painting and taking clicks while a run goes on.
 
 #include "platform_services.h"
+#include "sim_controls.h"
 #include "unit_mapping.h"
 
 #include <functional>
