@@ -19,11 +19,16 @@ need_packages() {
 # talks to the X server through libxcb, found by pkg-config).
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2
     qt6-translations-l10n libxcb1-dev pkg-config)
-# What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
+# What the tests need on top: GoogleTest, the locale data (a German C locale of the tests' own), a private print spooler and the tools that read its output,
 # clang for the fuzzer, what the package test uses to build, check and start the Debian package, and
 # the private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and
 # Qt's Wayland plugin.
-TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
+TEST_PACKAGES=(libgtest-dev locales cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland)
 # What tools/bench.sh needs on top of the build: Google Benchmark and a virtual X server for start-up.
 BENCH_PACKAGES=(libbenchmark-dev xvfb)
+# The browser edition (web/): emscripten with node and the node modules its optimizer loads, the
+# GoogleTest sources it compiles for WebAssembly, Python and the Liberation fonts it puts into the
+# page; for its tests Chromium with its WebDriver and Selenium (Debian's python3 has it).
+WEB_PACKAGES=(emscripten nodejs node-acorn googletest python3 fonts-liberation2 ninja-build cmake
+    chromium chromium-driver python3-selenium)
