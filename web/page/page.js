@@ -244,6 +244,9 @@ const TamrelPage = (() => {
         const minimum = 10;
         const maximum = 100;
         let value = 50;
+        // What the moves still in the queue will make of it: each move goes on from the last one, as
+        // the desktop's key presses do when its pump takes several at once.
+        let pending = null;
         let held = false;
         let bar = null;
         let thumb = null;
@@ -255,9 +258,12 @@ const TamrelPage = (() => {
             bar.setAttribute('aria-valuenow', String(value));
             bar.setAttribute('aria-valuetext', value + (value < 20 ? ', so schnell wie möglich' : ''));
         };
+        const current = () => (pending === null ? value : pending);
         const request = (v) => {
             const next = Math.max(minimum, Math.min(maximum, v));
-            if (next !== value) events.post(Event.SpeedMoved, next);
+            if (next === current()) return;
+            pending = next;
+            events.post(Event.SpeedMoved, next);
         };
         const release = () => {
             if (!held) return;
@@ -284,12 +290,12 @@ const TamrelPage = (() => {
                     bar.classList.add('held');
                     bar.setPointerCapture(e.pointerId);
                     const part = e.target.closest('.arrow, .thumb');
-                    if (part && part.classList.contains('left')) request(value - 1);
-                    else if (part && part.classList.contains('right')) request(value + 1);
+                    if (part && part.classList.contains('left')) request(current() - 1);
+                    else if (part && part.classList.contains('right')) request(current() + 1);
                     else if (part && part.classList.contains('thumb')) dragging = true;
                     else {
                         const box = thumb.getBoundingClientRect();
-                        request(e.clientX < box.left ? value - 1 : value + 1);
+                        request(e.clientX < box.left ? current() - 1 : current() + 1);
                     }
                 });
                 bar.addEventListener('pointermove', (e) => { if (dragging) request(valueAt(e.clientX)); });
@@ -298,7 +304,8 @@ const TamrelPage = (() => {
                 bar.addEventListener('pointercancel', up);
                 bar.addEventListener('lostpointercapture', up);
                 bar.addEventListener('keydown', (e) => {
-                    const moves = { ArrowLeft: value - 1, ArrowRight: value + 1, PageUp: value - 1, PageDown: value + 1,
+                    const v = current();
+                    const moves = { ArrowLeft: v - 1, ArrowRight: v + 1, PageUp: v - 1, PageDown: v + 1,
                                     Home: minimum, End: maximum };
                     if (e.key in moves) {
                         e.preventDefault();
@@ -313,7 +320,11 @@ const TamrelPage = (() => {
                 bar.addEventListener('blur', release);
                 render();
             },
-            set(v) { value = v; render(); },
+            set(v) {
+                value = v;
+                if (pending === v || !events.busy) pending = null;
+                render();
+            },
             get held() { return held; },
         };
     })();
