@@ -46,6 +46,7 @@ enum Event {
     MenuLoad = 14,
 };
 
+EM_JS(void, page_flush, (), { TamrelPage.canvas.flush(); });
 EM_JS(void, page_show_menu, (), { TamrelPage.windows.showMenu(); });
 EM_JS(void, page_hide_menu, (), { TamrelPage.windows.hideMenu(); });
 EM_JS(void, page_show_sim, (), { TamrelPage.windows.showSim(); });
@@ -360,6 +361,7 @@ EMSCRIPTEN_KEEPALIVE int tamrel_draw_comparison_run()
     tamrel::SeededRandom random;
     tamrel::NoHooks hooks;
     tamrel::runElectrons(run, canvas, random, hooks);
+    tamrel::page_flush();
     return run.IA;
 }
 

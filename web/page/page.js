@@ -35,6 +35,7 @@ const TamrelPage = (() => {
                     const packed = queue.shift();
                     await Module.ccall('tamrel_event', null, ['number', 'number'],
                                        [Math.floor(packed / 65536), packed % 65536 - 32768], { async: true });
+                    canvas.flush();
                 }
             } finally {
                 running = false;
@@ -53,6 +54,7 @@ const TamrelPage = (() => {
             // Resumes after the next frame has been painted; a hidden page paints no frames, so a
             // timer resumes it then.
             yieldToBrowser() {
+                canvas.flush();
                 return new Promise((resolve) => {
                     let done = false;
                     const go = () => { if (!done) { done = true; lastYield = performance.now(); resolve(); } };
@@ -61,9 +63,11 @@ const TamrelPage = (() => {
                 });
             },
             sleep(ms) {
+                canvas.flush();
                 return new Promise((resolve) => setTimeout(() => { lastYield = performance.now(); resolve(); }, ms));
             },
             waitForEvent(longestMs) {
+                canvas.flush();
                 if (queue.length) return Promise.resolve();
                 return new Promise((resolve) => {
                     const timer = setTimeout(() => { wake = null; resolve(); }, longestMs);
@@ -74,30 +78,75 @@ const TamrelPage = (() => {
         };
     })();
 
-    // ---- The canvas: device pixels throughout, so points stay crisp at any device pixel ratio.
+    // ---- The canvas: device pixels throughout, so points stay crisp at any device pixel ratio. The
+    // picture is kept as the canvas's pixels in memory: points, lines, boxes and circles are written
+    // straight into them (a run draws thousands of points, far too many for one canvas call each),
+    // and the changed rectangle reaches the <canvas> before the browser next paints (flush) and before
+    // the browser draws a text into it (which is then read back).
     const canvas = (() => {
         let element = null;
         let context = null;
+        let image = null;
+        let pixels = null;
+        let width = 0;
+        let height = 0;
         let background = null;
         let ratio = 1;
-        const styles = new Map();
+        let dirty = null;
         const circles = new Map();
-        const fill = (rgb) => {
-            let style = styles.get(rgb);
-            if (!style) {
-                style = '#' + rgb.toString(16).padStart(6, '0');
-                styles.set(rgb, style);
+        // RGB as the pixel's 32 bits: red in the lowest byte, opaque.
+        const pixelOf = (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0;
+        const white = pixelOf(0xffffff);
+        const markDirty = (left, top, right, bottom) => {
+            left = Math.max(0, left);
+            top = Math.max(0, top);
+            right = Math.min(width, right);
+            bottom = Math.min(height, bottom);
+            if (left >= right || top >= bottom) return;
+            if (!dirty) dirty = { left, top, right, bottom };
+            else {
+                dirty.left = Math.min(dirty.left, left);
+                dirty.top = Math.min(dirty.top, top);
+                dirty.right = Math.max(dirty.right, right);
+                dirty.bottom = Math.max(dirty.bottom, bottom);
             }
-            context.fillStyle = style;
         };
-        const fontOf = (pixels) => pixels + 'px "Liberation Sans"';
+        const fillRect = (x, y, w, h, value) => {
+            const left = Math.max(0, x);
+            const top = Math.max(0, y);
+            const right = Math.min(width, x + w);
+            const bottom = Math.min(height, y + h);
+            for (let row = top; row < bottom; ++row) pixels.fill(value, row * width + left, row * width + right);
+            markDirty(left, top, right, bottom);
+        };
+        const flush = () => {
+            if (!dirty) return;
+            context.putImageData(image, 0, 0, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
+            dirty = null;
+        };
+        // The canvas's pixels of a rectangle back into memory, after the browser drew into them.
+        const readBack = (left, top, right, bottom) => {
+            left = Math.max(0, Math.floor(left));
+            top = Math.max(0, Math.floor(top));
+            right = Math.min(width, Math.ceil(right));
+            bottom = Math.min(height, Math.ceil(bottom));
+            if (left >= right || top >= bottom) return;
+            const part = new Uint32Array(context.getImageData(left, top, right - left, bottom - top).data.buffer);
+            for (let row = top; row < bottom; ++row)
+                pixels.set(part.subarray((row - top) * (right - left), (row - top + 1) * (right - left)), row * width + left);
+        };
+        const take = () => {
+            image = context.getImageData(0, 0, width, height);
+            pixels = new Uint32Array(image.data.buffer);
+        };
+        const fontOf = (pixelSize) => pixelSize + 'px "Liberation Sans"';
         // Liberation Sans's own metrics (units of its 2048 to the em), rounded up to whole pixels as
         // the desktop's font engine rounds a scalable font's ascent and descent; the browser's
         // measurement rounds them to the nearest pixel instead.
-        const metricsOf = (pixels) => ({
-            ascent: Math.ceil(pixels * 1854 / 2048),
-            descent: Math.ceil(pixels * 434 / 2048),
-            gap: Math.round(pixels * 67 / 2048),
+        const metricsOf = (pixelSize) => ({
+            ascent: Math.ceil(pixelSize * 1854 / 2048),
+            descent: Math.ceil(pixelSize * 434 / 2048),
+            gap: Math.round(pixelSize * 67 / 2048),
         });
         // The pixels of a circle outline one logical pixel wide, around the device pixel of its
         // centre: the desktop painter's own (circle_stamps.js) at the usual ratios, else the pixels
@@ -120,47 +169,62 @@ const TamrelPage = (() => {
             circles.set(key, stamp);
             return stamp;
         };
-        const plot = (x, y, span) => context.fillRect(x, y, span, span);
+        const scaled = (source, sourceWidth, sourceHeight) => {
+            const from = document.createElement('canvas');
+            from.width = sourceWidth;
+            from.height = sourceHeight;
+            const fromContext = from.getContext('2d');
+            const data = fromContext.createImageData(sourceWidth, sourceHeight);
+            new Uint32Array(data.data.buffer).set(source);
+            fromContext.putImageData(data, 0, 0);
+            const to = document.createElement('canvas');
+            to.width = width;
+            to.height = height;
+            const toContext = to.getContext('2d');
+            toContext.imageSmoothingEnabled = false;
+            toContext.drawImage(from, 0, 0, width, height);
+            return new Uint32Array(toContext.getImageData(0, 0, width, height).data.buffer);
+        };
 
         return {
             attach(canvasElement) {
                 element = canvasElement;
-                context = element.getContext('2d', { alpha: false });
+                context = element.getContext('2d', { alpha: false, willReadFrequently: true });
             },
             ratio() { return window.devicePixelRatio || 1; },
-            resize(width, height, newRatio) {
-                const old = element.width > 0 ? copyOf(element) : null;
-                element.width = width;
-                element.height = height;
+            resize(newWidth, newHeight, newRatio) {
+                const old = pixels;
+                const oldWidth = width;
+                const oldHeight = height;
+                const oldBackground = background;
+                element.width = width = newWidth;
+                element.height = height = newHeight;
                 ratio = newRatio;
-                context = element.getContext('2d', { alpha: false });
-                context.imageSmoothingEnabled = false;
-                context.fillStyle = '#ffffff';
-                context.fillRect(0, 0, width, height);
+                context = element.getContext('2d', { alpha: false, willReadFrequently: true });
+                take();
                 // What was drawn cannot be drawn again: scaled over without smoothing, so it stays crisp.
-                if (old) context.drawImage(old, 0, 0, width, height);
-                if (background) {
-                    const scaled = document.createElement('canvas');
-                    scaled.width = width;
-                    scaled.height = height;
-                    const c = scaled.getContext('2d');
-                    c.imageSmoothingEnabled = false;
-                    c.drawImage(background, 0, 0, width, height);
-                    background = scaled;
-                }
+                if (old) pixels.set(scaled(old, oldWidth, oldHeight));
+                else pixels.fill(white);
+                background = oldBackground ? scaled(oldBackground, oldWidth, oldHeight) : null;
+                dirty = { left: 0, top: 0, right: width, bottom: height };
+                flush();
                 circles.clear();
             },
             clear() {
-                if (background) {
-                    context.drawImage(background, 0, 0);
+                if (background) pixels.set(background);
+                else pixels.fill(white);
+                dirty = { left: 0, top: 0, right: width, bottom: height };
+            },
+            point(x, y, span, rgb) {
+                if (span === 1 && x >= 0 && y >= 0 && x < width && y < height) {
+                    pixels[y * width + x] = pixelOf(rgb);
+                    markDirty(x, y, x + 1, y + 1);
                 } else {
-                    context.fillStyle = '#ffffff';
-                    context.fillRect(0, 0, element.width, element.height);
+                    fillRect(x, y, span, span, pixelOf(rgb));
                 }
             },
-            point(x, y, span, rgb) { fill(rgb); plot(x, y, span); },
             line(x1, y1, x2, y2, span, rgb) {
-                fill(rgb);
+                const value = pixelOf(rgb);
                 // Bresenham on device pixels, each step one logical pixel wide.
                 const dx = Math.abs(x2 - x1);
                 const dy = -Math.abs(y2 - y1);
@@ -170,7 +234,7 @@ const TamrelPage = (() => {
                 let x = x1;
                 let y = y1;
                 for (;;) {
-                    plot(x, y, span);
+                    fillRect(x, y, span, span, value);
                     if (x === x2 && y === y2) break;
                     const e2 = 2 * error;
                     if (e2 >= dy) { error += dy; x += sx; }
@@ -178,48 +242,56 @@ const TamrelPage = (() => {
                 }
             },
             box(x1, y1, x2, y2, span, rgb) {
-                fill(rgb);
+                const value = pixelOf(rgb);
                 const left = Math.min(x1, x2);
                 const right = Math.max(x1, x2);
                 const top = Math.min(y1, y2);
                 const bottom = Math.max(y1, y2);
-                context.fillRect(left, top, right - left + span, span);
-                context.fillRect(left, bottom, right - left + span, span);
-                context.fillRect(left, top, span, bottom - top + span);
-                context.fillRect(right, top, span, bottom - top + span);
+                fillRect(left, top, right - left + span, span, value);
+                fillRect(left, bottom, right - left + span, span, value);
+                fillRect(left, top, span, bottom - top + span, value);
+                fillRect(right, top, span, bottom - top + span, value);
             },
             circle(x, y, units, forRatio, radius, span, rgb) {
-                fill(rgb);
+                const value = pixelOf(rgb);
                 const stamp = circleStamp(units, forRatio, radius, span);
-                for (let i = 0; i < stamp.length; i += 2) context.fillRect(x + stamp[i], y + stamp[i + 1], 1, 1);
+                let left = x, top = y, right = x + 1, bottom = y + 1;
+                for (let i = 0; i < stamp.length; i += 2) {
+                    const px = x + stamp[i];
+                    const py = y + stamp[i + 1];
+                    if (px < 0 || py < 0 || px >= width || py >= height) continue;
+                    pixels[py * width + px] = value;
+                    left = Math.min(left, px);
+                    top = Math.min(top, py);
+                    right = Math.max(right, px + 1);
+                    bottom = Math.max(bottom, py + 1);
+                }
+                markDirty(left, top, right, bottom);
             },
             // Text at its top left corner in logical pixels; returns its advance.
-            text(text, x, y, pixels, rgb) {
-                const m = metricsOf(pixels);
+            text(text, x, y, pixelSize, rgb) {
+                flush();
+                const m = metricsOf(pixelSize);
                 context.save();
                 context.setTransform(ratio, 0, 0, ratio, 0, 0);
-                context.font = fontOf(pixels);
+                context.font = fontOf(pixelSize);
                 context.textBaseline = 'alphabetic';
-                fill(rgb);
+                context.fillStyle = '#' + rgb.toString(16).padStart(6, '0');
                 context.fillText(text, x, y + m.ascent);
                 const advance = context.measureText(text).width;
                 context.restore();
+                // Room around the text's cell for glyphs that reach beyond it.
+                readBack((x - pixelSize) * ratio, (y - pixelSize / 2) * ratio, (x + advance + pixelSize) * ratio,
+                         (y + m.ascent + m.descent + pixelSize / 2) * ratio);
                 return advance;
             },
-            lineSpacing(pixels) { const m = metricsOf(pixels); return m.ascent + m.descent + m.gap; },
-            capture() { background = copyOf(element); },
+            lineSpacing(pixelSize) { const m = metricsOf(pixelSize); return m.ascent + m.descent + m.gap; },
+            capture() { background = pixels.slice(); },
             blankBackground() { background = null; },
-            get element() { return element; },
+            flush,
+            get element() { flush(); return element; },
         };
     })();
-
-    function copyOf(source) {
-        const copy = document.createElement('canvas');
-        copy.width = source.width;
-        copy.height = source.height;
-        copy.getContext('2d').drawImage(source, 0, 0);
-        return copy;
-    }
 
     // ---- Captions with an accelerator mark: "&Weiter" shows W underlined and answers Alt+W.
     function setCaption(element, caption) {
@@ -380,6 +452,7 @@ const TamrelPage = (() => {
         };
         return {
             inputBox(prompt, title, answer, left, top) {
+                canvas.flush();
                 return new Promise((resolve) => {
                     const dialog = make(title);
                     dialog.classList.add('input');
@@ -419,6 +492,7 @@ const TamrelPage = (() => {
                 });
             },
             messageBox(text, title) {
+                canvas.flush();
                 return new Promise((resolve) => {
                     const dialog = make(title);
                     dialog.classList.add('message');
@@ -498,7 +572,7 @@ const TamrelPage = (() => {
             byId('closing').hidden = false;
             byId('restart').focus();
         },
-        print() { window.print(); },
+        print() { canvas.flush(); window.print(); },
     };
 
     // ---- Copying and saving the picture.
