@@ -29,6 +29,7 @@ import zlib
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -390,6 +391,9 @@ class Runs(BrowserTestCase):
                 asked = p.dialog()
                 if ub is None:
                     self.assertEqual((asked["title"], asked["answer"]), ("Beschleunigungs-Spannung Ub", "10.5"))
+                    # A screen reader hears why the dialog came again.
+                    p.wait(lambda: "nicht im erlaubten Bereich" in p.js(
+                        "return document.getElementById('announcer').textContent;"), "the announcement")
                     continue
                 self.assertEqual(asked["title"], "Gegen-Spannung Ug")
                 p.answer("2")
@@ -459,6 +463,45 @@ class Accessibility(BrowserTestCase):
         for key, want in ((Keys.ARROW_LEFT, 49), (Keys.ARROW_RIGHT, 50), (Keys.HOME, 10), (Keys.END, 100)):
             bar.send_keys(key)
             p.wait(lambda: now() == want, "the value %d" % want)
+
+
+class Keyboard(BrowserTestCase):
+    def frames(self, n):
+        self.page.d.execute_async_script(
+            "const done = arguments[1]; let left = arguments[0];"
+            "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
+
+    def test_space_held_on_the_speed_bar_holds_the_run_until_it_is_let_go(self):
+        p = self.page
+        p.js("window.bluePoints = 0; const original = TamrelPage.canvas.point;"
+             "TamrelPage.canvas.point = (x, y, span, rgb) => { if (rgb === 0xfe) ++window.bluePoints; original(x, y, span, rgb); };")
+        p.run_mode_a(fast=False)
+        p.wait(lambda: p.js("return window.bluePoints > 3;"), "the run")
+        bar = self.driver.find_element(By.ID, "hsbSpeed")
+        bar.click()
+        ActionChains(self.driver).key_down(Keys.SPACE, bar).perform()
+        # At most one step can still be under way when the halt begins.
+        self.frames(2)
+        held = p.js("return window.bluePoints;")
+        # Half a second of frames: at scroll value 50 that would be 40 more points.
+        self.frames(30)
+        self.assertLessEqual(p.js("return window.bluePoints;") - held, 1)
+        ActionChains(self.driver).key_up(Keys.SPACE, bar).perform()
+        p.wait(lambda: p.js("return window.bluePoints;") > held + 5, "the run to go on")
+
+    def test_alt_and_the_underlined_letter_press_the_button(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        ActionChains(self.driver).key_down(Keys.ALT).send_keys("u").key_up(Keys.ALT).perform()
+        p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+
+    def test_enter_presses_the_default_button_from_the_speed_bar(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.driver.find_element(By.ID, "hsbSpeed").send_keys(Keys.ENTER)
+        self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
 
 
 class PictureAgreement(BrowserTestCase):
