@@ -9,6 +9,8 @@
 // this process on the offscreen platform. The exit status is 0 when every target is met.
 
 #include "answer_queue.h"
+#include "counting_canvas.h"
+#include "fixed_clock.h"
 #include "electron_model.h"
 #include "menu_window.h"
 #include "program.h"
@@ -42,6 +44,8 @@ extern char** environ;
 namespace {
 
 using namespace tamrel;
+using tamrel::testing::CountingCanvas;
+using tamrel::testing::FixedClock;
 using SteadyClock = std::chrono::steady_clock;
 
 double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to)
@@ -188,28 +192,6 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
 
 // ---- one run: model alone and drawn -----------------------------------------------------------
 
-// The model's own drawing calls go nowhere; only the track points are counted.
-class PointCounter final : public Canvas {
-public:
-    void clear() override {}
-    void drawPoint(double, double, Colour) override { ++m_points; }
-    void drawLine(double, double, double, double) override {}
-    void drawBox(double, double, double, double, Colour) override {}
-    void drawCircle(double, double, double, Colour) override {}
-    void print(const std::vector<PrintItem>&, LineEnd) override {}
-    void setForeColour(Colour) override {}
-    Colour foreColour() const override { return kBlack; }
-    void setFontSize(double) override {}
-    void setCurrentPosition(double, double) override {}
-    void captureBackground() override {}
-    void useBlankBackground() override {}
-
-    long points() const { return m_points; }
-
-private:
-    long m_points = 0;
-};
-
 // One run at Ub 10.5 V, Ug 2 V, SE 0.3 from the generator's fixed initial state: the same run every
 // time. Returns the collector count.
 int oneRun(Canvas& canvas)
@@ -224,7 +206,8 @@ int oneRun(Canvas& canvas)
 
 void measureRun(std::vector<Row>& rows)
 {
-    PointCounter counter;
+    // The model's own drawing calls go nowhere; only the track points are counted.
+    CountingCanvas counter;
     oneRun(counter);
     const long steps = counter.points();
 
@@ -255,13 +238,6 @@ void measureRun(std::vector<Row>& rows)
 }
 
 // ---- the step-1 sweep -------------------------------------------------------------------------
-
-class FixedClock final : public Clock {
-public:
-    static constexpr double kSeedSeconds = 36000.25;
-    double secondsSinceMidnight() override { return kSeedSeconds; }
-    double monotonicSeconds() override { return 100.0; }
-};
 
 constexpr double kSweepUG = 2.0;
 constexpr double kSweepSE = 0.3;
@@ -316,7 +292,7 @@ Sweep floorSweep(QtCanvas& canvas)
 
     Sweep sweep;
     SeededRandom random;
-    random.seed(FixedClock::kSeedSeconds);
+    random.seed(FixedClock::kDefaultSeconds);
     PumpOnlyHooks hooks;
     RunRecord run;
     sweep.seconds = secondsOf([&] {

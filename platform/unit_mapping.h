@@ -17,6 +17,7 @@ namespace units {
 inline constexpr int kTwipsPerInch = 1440;
 inline constexpr int kPointsPerInch = 72;
 inline constexpr int kPixelsPerInch = 96;
+static_assert(kTwipsPerInch % kPixelsPerInch == 0, "a logical pixel is a whole number of twips");
 inline constexpr int kTwipsPerPixel = kTwipsPerInch / kPixelsPerInch;
 // The canvas, the simulation window's whole client area, in twips. The packaging reads these two and
 // the three above (cmake/Packaging.cmake).
@@ -28,7 +29,8 @@ inline constexpr double kTwipsPerUnitY = kCanvasTwipsHeight / kCanvasHeight;
 inline constexpr double kPixelsPerUnitX = kTwipsPerUnitX / kTwipsPerPixel; // 1.184375
 inline constexpr double kPixelsPerUnitY = kTwipsPerUnitY / kTwipsPerPixel; // 1.4325
 // The canvas in logical pixels, 758 x 573: a whole number of them, so the window is just as large.
-static_assert(kCanvasTwipsWidth % kTwipsPerPixel == 0 && kCanvasTwipsHeight % kTwipsPerPixel == 0);
+static_assert(kCanvasTwipsWidth % kTwipsPerPixel == 0, "the canvas is a whole number of pixels wide");
+static_assert(kCanvasTwipsHeight % kTwipsPerPixel == 0, "the canvas is a whole number of pixels high");
 inline constexpr int kCanvasPixelWidth = kCanvasTwipsWidth / kTwipsPerPixel;
 inline constexpr int kCanvasPixelHeight = kCanvasTwipsHeight / kTwipsPerPixel;
 } // namespace units

@@ -25,8 +25,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-
 # Qt's Wayland plugin.
 TEST_PACKAGES=(libgtest-dev locales cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland)
-# What tools/bench.sh needs on top of the build: Google Benchmark and a virtual X server for start-up.
-BENCH_PACKAGES=(libbenchmark-dev xvfb)
+# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace.
+BENCH_PACKAGES=(xvfb)
 # The browser edition (web/): emscripten with node and the node modules its optimizer loads, the
 # GoogleTest sources it compiles for WebAssembly, Python and the Liberation fonts it puts into the
 # page; for its tests Chromium with its WebDriver and Selenium (Debian's python3 has it).

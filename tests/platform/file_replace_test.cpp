@@ -6,6 +6,7 @@
 
 #include "file_replace.h"
 #include "small_disk.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 
 using namespace tamrel;
+namespace texts = tamrel::testing::texts;
 using namespace tamrel::testing;
 namespace fs = std::filesystem;
 
@@ -217,7 +219,7 @@ TEST(FileReplace, aLinkKeepsPointingAtTheReplacedFileAndPermissionsStay)
 TEST(FileReplace, aFullDiskOrQuotaInTheProgramsWords)
 {
     for (const int error : {ENOSPC, EDQUOT})
-        EXPECT_EQ(writeFailureReason(error), "Auf dem Datenträger ist nicht genug Platz.") << error;
+        EXPECT_EQ(writeFailureReason(error), texts::notice::kDiskFull) << error;
 }
 
 // A German system's own words: a German locale made for this test, as a German installation has it.

@@ -195,9 +195,9 @@ private slots:
                 modal->close();
         });
         QtDialogs dialogs;
-        dialogs.messageBox("eins\r\rzwei", "Hinweise zum Bild (weiter an Start-Taste)");
+        dialogs.messageBox("eins\r\rzwei", tamrel::testing::texts::help::kTitle);
         QCOMPARE(objectName, QStringLiteral("tamrelMessageBox"));
-        QCOMPARE(title, QStringLiteral("Hinweise zum Bild (weiter an Start-Taste)"));
+        QCOMPARE(title, QString::fromUtf8(tamrel::testing::texts::help::kTitle.data()));
         QCOMPARE(text, QStringLiteral("eins\n\nzwei"));
         QCOMPARE(buttons, 1);
     }

@@ -216,6 +216,7 @@ TEST(UnitMapping, PointsAreFourThirdsOfAPixelRounded)
         {8.25, 11}, {9.75, 13}, {12, 16}, {13.5, 18}, {14, 19}, {18, 24}, // 11, 13, 16, 18, 18.67, 24
         {0.375, 1}, {0.1, 1}, {0, 1}, {-5, 1},                            // 0.5 rounds up; the rest is held
         {1.125, 2},                                                       // 1.5 rounds away from zero
+        {3.35, 4},                                                        // 4.4667
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnitMapping::pointsToPixels(c.points), c.pixels) << c.points << " pt";

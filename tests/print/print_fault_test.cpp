@@ -204,7 +204,7 @@ void PrintFaultTest::printButtonOnFaultyQueue()
     QCOMPARE(modals.seen.size(), 1U);
     const SeenModal& seen = modals.seen.front();
     QCOMPARE(seen.objectName, QStringLiteral("tamrelMessageBox"));
-    QCOMPARE(seen.title, QStringLiteral("Drucken"));
+    QCOMPARE(seen.title, qtext(texts::notice::kPrintTitle));
     QCOMPARE(seen.text, notice);
     QCOMPARE(seen.buttons, 1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);

@@ -398,7 +398,7 @@ TEST(SweepPhysics, CurrentDipsEveryFourPointNineVolts)
     constexpr int kSweeps = 20;
     std::array<double, 61> sum{};
     for (int i = 0; i < kSweeps; ++i) {
-        NullCanvas canvas;
+        CountingCanvas canvas;
         ScriptedPump pump;
         ScriptedDialogs dialogs;
         dialogs.answers = {"1", "2", ".3"};

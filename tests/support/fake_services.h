@@ -2,10 +2,12 @@
 #pragma once
 // Scripted stand-ins for the program's services, shared by the GoogleTest and the Qt Test binaries:
 // controls that remember their state, dialogs that answer from a queue, a pump that can act at chosen
-// pumps (a click on the again button, leaving the window), a fixed clock and a canvas that keeps
-// nothing. Failures go through reportFailure (failure_report.h).
+// pumps (a click on the again button, leaving the window); with them the fixed clock and the counting
+// canvas. Failures go through reportFailure (failure_report.h).
 
+#include "counting_canvas.h"
 #include "failure_report.h"
+#include "fixed_clock.h"
 #include "platform_services.h"
 #include "start_controller.h"
 #include "texts.h"
@@ -241,37 +243,6 @@ private:
     int m_waits = 0;
     std::map<int, std::function<void()>> m_atPump;
     std::map<int, std::function<void()>> m_atWait;
-};
-
-// A clock that stands still; a calibration on it measures 0 s.
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(double seconds = 36000.25) : m_seconds(seconds) {}
-    double secondsSinceMidnight() override { return m_seconds; }
-    double monotonicSeconds() override { return m_seconds; }
-
-private:
-    double m_seconds;
-};
-
-// Draws nothing and keeps nothing: for long sweeps where only the counts matter.
-class NullCanvas : public Canvas {
-public:
-    void clear() override {}
-    void drawPoint(double, double, Colour) override {}
-    void drawLine(double, double, double, double) override {}
-    void drawBox(double, double, double, double, Colour) override {}
-    void drawCircle(double, double, double, Colour) override {}
-    void print(const std::vector<PrintItem>&, LineEnd) override {}
-    void setForeColour(Colour c) override { m_fore = c; }
-    Colour foreColour() const override { return m_fore; }
-    void setFontSize(double) override {}
-    void setCurrentPosition(double, double) override {}
-    void captureBackground() override {}
-    void useBlankBackground() override {}
-
-private:
-    Colour m_fore = kBlack;
 };
 
 } // namespace tamrel::testing

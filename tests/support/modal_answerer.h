@@ -25,6 +25,9 @@ struct SeenModal {
     int buttons = 0;
     QRect frame;
     QRect available;
+    // An input dialog's answer as it opened, and the words on its buttons in their order.
+    QString defaultAnswer = {};
+    QStringList buttonTexts = {};
 };
 
 // Watches for modal windows while it lives: records each one, answers input dialogs from `answers`
@@ -99,11 +102,15 @@ private:
             s.buttons = static_cast<int>(box->buttons().size());
         } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
             s.text = input->labelText();
+            s.defaultAnswer = input->textValue();
         } else if (QDialogButtonBox* buttons = programMessageButtons(modal)) {
             if (auto* label = modal->findChild<QLabel*>(QStringLiteral("tamrelMessageText")))
                 s.text = label->text();
             s.buttons = static_cast<int>(buttons->buttons().size());
         }
+        if (auto* box = modal->findChild<QDialogButtonBox*>())
+            for (const QAbstractButton* button : box->buttons())
+                s.buttonTexts << button->text();
         if (QScreen* screen = modal->screen())
             s.available = screen->availableGeometry();
         seen.push_back(s);

@@ -159,6 +159,8 @@ inline constexpr std::string_view kPrinterStopped =
 inline constexpr std::string_view kSaveTitle = "Bild speichern";
 // Followed by CR CR, the file's path, CR CR and the system's reason.
 inline constexpr std::string_view kSaveFailed = "Das Bild konnte nicht gespeichert werden:";
+// The reason given when the disk or the user's quota is full; other reasons are the system's own.
+inline constexpr std::string_view kDiskFull = "Auf dem Datenträger ist nicht genug Platz.";
 inline constexpr std::string_view kSaveFilter = "PNG-Bilder (*.png)";
 inline constexpr std::string_view kSaveFileName = "Tamrel-Quisbo-Experiment.png";
 } // namespace notice

@@ -112,10 +112,10 @@ QByteArray fileBytes(const QString& path)
 // What the user reads when the picture could not be saved at path.
 std::string notSavedMessage(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Das Bild konnte nicht gespeichert werden:\r\r%1\r\r%2").arg(path, reason).toStdString();
+    return (qtext(texts::notice::kSaveFailed) + QStringLiteral("\r\r%1\r\r%2").arg(path, reason)).toStdString();
 }
 
-const QString kDiskFull = QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
+const QString kDiskFull = qtext(texts::notice::kDiskFull);
 
 } // namespace
 
@@ -531,7 +531,7 @@ private slots:
             return;
         }
         QCOMPARE(rig.dialogs.messages.size(), 1U);
-        QCOMPARE(rig.dialogs.messages[0].title, std::string("Bild speichern"));
+        QCOMPARE(rig.dialogs.messages[0].title, std::string(texts::notice::kSaveTitle));
         QCOMPARE(rig.dialogs.messages[0].prompt, notSavedMessage(path, kDiskFull));
         QCOMPARE(fileNames(folder), overOld ? QStringList{"Versuch.png"} : QStringList{});
         if (overOld)

@@ -77,7 +77,7 @@ private slots:
     {
         ProgramRig rig;
         SimWindow* sim = rig.openMode(0);
-        sim->controls().setCaption(Control::Start, "Weiter");
+        sim->controls().setCaption(Control::Start, texts::controls::kStartRunning);
         control<QPushButton>(sim, "cmdtext")->click();
 
         QCOMPARE(rig.dialogs.messages.size(), 1U);
