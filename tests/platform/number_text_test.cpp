@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as text and back, as both builds of the program write and read them.
 
+#include "german_locale.h"
 #include "number_text.h"
 
 #include <gtest/gtest.h>
@@ -66,21 +67,19 @@ TEST(NumberText, ReadScientificGivesTheNearestDoubleOrTellsItIsTooLarge)
 // A Qt program switches the C library to the user's locale, where printf may write a comma.
 TEST(NumberText, GeneralDecimalIgnoresTheLocalesDecimalPoint)
 {
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    const char* german = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            german = name;
-            break;
-        }
-    }
+    const tamrel::testing::GermanLocale german;
     char printed[16] = "";
-    if (german)
-        std::snprintf(printed, sizeof printed, "%g", 10.5);
-    const std::string written = generalDecimal(10.5, 15);
-    const auto read = readScientific("105e-1");
-    std::setlocale(LC_NUMERIC, before.c_str());
-    // The browser's C library writes a point in every locale; the tests' locale is made by the build.
+    std::string written;
+    std::optional<double> read;
+    german.whileFound([&] {
+        const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+        if (std::setlocale(LC_NUMERIC, german.kName))
+            std::snprintf(printed, sizeof printed, "%g", 10.5);
+        written = generalDecimal(10.5, 15);
+        read = readScientific("105e-1");
+        std::setlocale(LC_NUMERIC, before.c_str());
+    });
+    // The browser's C library writes a point in every locale.
     if (std::string_view(printed) != "10,5")
         GTEST_SKIP() << "no locale here writes a decimal comma";
     EXPECT_EQ(written, "10.5");
