@@ -438,6 +438,23 @@ class Runs(BrowserTestCase):
         self.assertEqual(text, "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
 
 
+class Saving(BrowserTestCase):
+    def test_ctrl_s_downloads_the_picture_as_a_png(self):
+        p = self.page
+        folder = tempfile.mkdtemp(prefix="tamrel-downloads-")
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.driver.find_element(By.ID, "cmdStart").send_keys(Keys.CONTROL, "s")
+        path = os.path.join(folder, "Tamrel-Quisbo-Experiment.png")
+        p.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
+        with open(path, "rb") as f:
+            width, height, pixels = decode_png(f.read())
+        self.assertEqual((width, height), (758, 573))
+        # The idle scene's title is on it, black on white.
+        self.assertIn((0, 0, 0), pixels[:40 * width])
+
+
 class Accessibility(BrowserTestCase):
     def test_every_control_has_a_german_name_and_the_picture_a_text(self):
         p = self.page
