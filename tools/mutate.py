@@ -1,182 +1,254 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Plants single faults in the simulation core, one at a time, and runs the Qt-free tests on each.
+"""Plants single faults in one layer of the program, one at a time, and runs that layer's tests on each.
 
-A mutant survives when every test still passes. Survivors are printed as file:line with their edit;
+The core (the default) is run against the Qt-free test programs; the Qt layers (--layer qt: the
+windows and the Qt services) against every Qt test through CTest, the print and X11 tiers included.
+The places to mutate come from libclang, which reads each file with the flags of its compile command
+(compile_commands.json of the build in --flags). A mutant survives when every test still passes. Survivors are printed as file:line with their edit;
 those listed in the equivalent file (tests/mutation/equivalent.txt) are reported as equivalent
 instead. The working tree is never touched: each worker keeps its own copy of the tree and its own
 configured build under build-mutate/, brought up to date at the start of every run and rebuilt
 incrementally for each mutant.
 
-Usage: tools/mutate.py [-j N] [--timeout S] [--target T] [--list] [FILE[:LINE[-LINE]] ...]
+Usage: tools/mutate.py [-j N] [--layer core|qt] [--timeout S] [--target T] [--list] [FILE[:LINE[-LINE]] ...]
 """
 
 import argparse
 import concurrent.futures
 import dataclasses
-import filecmp
+import fnmatch
 import glob
 import os
 import queue
 import re
-import shutil
 import subprocess
 import sys
 import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_FILES = ["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp",
-                 "platform/unit_mapping.h", "windows/idle_scene.cpp"]
 EQUIVALENT_FILE = "tests/mutation/equivalent.txt"
-# Every test program that needs no Qt: the simulation's, the plain platform part's, the idle scene's.
-DEFAULT_TARGETS = ["sim_tests", "platform_tests", "idle_scene_test"]
-
-# ---------------------------------------------------------------------------------------------------
-# Reading C++ just well enough: tokens, function bodies, the statements in them.
-
-TOKEN_RE = re.compile(r"""
-    (?P<comment>//[^\n]*|/\*.*?\*/)
-  | (?P<pp>^[ \t]*\#(?:\\\n|[^\n])*)
-  | (?P<string>(?:u8|u|U|L)?R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"|(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*")
-  | (?P<char>'(?:\\.|[^'\\\n])+')
-  | (?P<number>0[xX][0-9a-fA-F']+[uUlL]*|(?:\d[\d']*\.?[\d']*|\.\d+)(?:[eE][+-]?\d+)?[fFuUlL]*)
-  | (?P<ident>[A-Za-z_]\w*)
-  | (?P<space>\s+)
-  | (?P<punct><<=|>>=|\.\.\.|<=>|::|->|\+\+|--|<<|>>|<=|>=|==|!=|&&|\|\||\+=|-=|\*=|/=|%=|&=|\|=|\^=|.)
-""", re.VERBOSE | re.DOTALL | re.MULTILINE)
 
 
 @dataclasses.dataclass
-class Token:
-    kind: str
-    text: str
-    start: int
-    end: int
+class Layer:
+    files: list     # globs relative to the tree
+    targets: list   # what to build for each mutant; empty: everything
+    tests: str      # "gtest": run the targets themselves; otherwise a CTest regex of the tests to run
 
 
-def tokenize(text):
-    tokens = []
-    for m in TOKEN_RE.finditer(text):
-        kind = m.lastgroup if m.lastgroup != "delim" else "string"
-        if kind in ("space", "comment", "pp"):
-            continue
-        tokens.append(Token(kind, m.group(), m.start(), m.end()))
-    return tokens
+LAYERS = {
+    # The plain core with every test program that needs no Qt: the simulation's, the plain platform
+    # part's, the idle scene's.
+    "core": Layer(["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp",
+                   "platform/unit_mapping.h", "windows/idle_scene.cpp"],
+                  ["sim_tests", "platform_tests", "idle_scene_test"], "gtest"),
+    # The Qt layers with every Qt test program, the print tests and the X11 tier (each with the private
+    # server CTest starts for it); not the package's tests, which build a Debian package.
+    "qt": Layer(["windows/*.cpp", "platform/qt_*.cpp", "platform/canvas_*.cpp", "platform/dialog_placement.cpp",
+                 "platform/display_text.cpp", "platform/canvas_*.h"],
+                [], r"^(qt_|print_|windows_|stress_|desktop_|x11_)"),
+}
+# Not part of a layer: the start of the program (main only calls into program.cpp) and the plain
+# part's own test subjects, which the core's tests cover.
+NOT_MUTATED = {"windows/main.cpp"}
+
+# ---------------------------------------------------------------------------------------------------
+# Reading C++ with the compiler's own parser (libclang), in the flags the build uses for the file.
+
+def load_libclang():
+    try:
+        import clang.cindex
+    except ImportError:
+        sys.exit("tools/mutate.py needs Debian's python3-clang-14 (tools/deps.sh: MUTATE_PACKAGES), "
+                 "run by /usr/bin/python3")
+    return clang.cindex
 
 
-CLOSING = {"(": ")", "[": "]", "{": "}"}
-SPECIFIERS = {"const", "override", "final", "noexcept", "mutable"}
-TYPE_KEYWORDS = {"namespace", "class", "struct", "union", "enum"}
-NOT_CALLS = {"if", "for", "while", "switch", "return", "sizeof", "alignof", "decltype", "catch",
-             "static_assert", "operator"}
+class Flags:
+    """The compiler flags of each source file, from the compile_commands.json a build writes; a header
+    gets those of a source file beside it, read as C++."""
+
+    def __init__(self, build_dir):
+        self.ci = load_libclang()
+        self.build_dir = build_dir
+        database = os.path.join(build_dir, "compile_commands.json")
+        if not os.path.exists(database):
+            subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DTAMREL_BUILD_TESTS=ON"],
+                           check=True, stdout=subprocess.DEVNULL)
+        self.db = self.ci.CompilationDatabase.fromDirectory(build_dir)
+        self.all = {os.path.normpath(c.filename): list(c.arguments) for c in self.db.getAllCompileCommands()}
+
+    def of(self, path):
+        path = os.path.normpath(path)
+        arguments = self.all.get(path)
+        header = arguments is None
+        if header:
+            folder = os.path.dirname(path)
+            beside = sorted(f for f in self.all if os.path.dirname(f) == folder)
+            if not beside:
+                sys.exit("no compile command for a file in " + folder)
+            arguments = self.all[beside[0]]
+        flags, skip = [], False
+        for argument in arguments[1:]:
+            if skip:
+                skip = False
+            elif argument in ("-o", "-MF", "-MT", "-MQ"):
+                skip = True
+            elif argument != "-c" and not argument.endswith((".cpp", ".cc")):
+                flags.append(argument)
+        return flags + (["-x", "c++"] if header else [])
 
 
-def match(tokens, i):
-    """Index of the bracket that closes tokens[i]."""
-    opening, closing, depth = tokens[i].text, CLOSING[tokens[i].text], 0
-    for j in range(i, len(tokens)):
-        if tokens[j].text == opening:
-            depth += 1
-        elif tokens[j].text == closing:
-            depth -= 1
-            if depth == 0:
-                return j
-    return len(tokens) - 1
+def kind_of(cursor):
+    # A library newer than its bindings knows kinds the bindings have no name for.
+    try:
+        return cursor.kind.name
+    except ValueError:
+        return "UNKNOWN"
 
 
 @dataclasses.dataclass
 class Statement:
-    first: int  # token indices, inclusive
-    last: int
-    kind: str   # simple, compound, block, label
+    start: int  # offsets in the text; end includes the statement's semicolon
+    end: int
+    kind: str   # simple, block, label
 
 
-class Structure:
-    """The function bodies of a file and the statement lists in them."""
+NOT_REMOVED = {"RETURN_STMT", "DECL_STMT", "COMPOUND_STMT", "CASE_STMT", "DEFAULT_STMT", "NULL_STMT",
+               "LABEL_STMT"}
+NOT_SWAPPED = {"COMPOUND_STMT", "CASE_STMT", "DEFAULT_STMT", "NULL_STMT", "LABEL_STMT"}
+OPERATORS = {"BINARY_OPERATOR", "COMPOUND_ASSIGNMENT_OPERATOR", "UNARY_OPERATOR"}
+LITERALS = {"INTEGER_LITERAL", "FLOATING_LITERAL", "CXX_BOOL_LITERAL_EXPR"}
+BODIES = {"IF_STMT": (1, 2), "FOR_STMT": (-1,), "CXX_FOR_RANGE_STMT": (-1,), "WHILE_STMT": (-1,),
+          "DO_STMT": (0,)}
 
-    def __init__(self, tokens):
-        self.t = tokens
-        self.bodies = []      # (first, last) token ranges inside which calls are mutated
-        self.sequences = []   # statement lists of blocks: adjacent entries may be swapped
-        self.removable = []   # statements that may be removed
-        self.scan(0, len(tokens))
 
-    def scan(self, i, end):
-        """Namespace or class level: looks for function bodies."""
-        head = i
-        while i < end:
-            text = self.t[i].text
-            if text in ("(", "["):
-                i = match(self.t, i) + 1
+class Source:
+    """What the mutants are made from: the file's tokens, its operators and literals as the parser sees
+    them, its statement lists and its calls."""
+
+    def __init__(self, ci, path, text, flags):
+        tu = ci.Index.create().parse(path, flags, unsaved_files=[(path, text)])
+        errors = [d for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error]
+        if errors:
+            sys.exit("%s does not parse with the build's flags: %s" % (path, errors[0]))
+        self.text = text
+        # libclang counts bytes of UTF-8; the mutants are made in characters.
+        self.char_at = [0] * (len(text.encode("utf-8")) + 1)
+        position = 0
+        for n, c in enumerate(text):
+            width = len(c.encode("utf-8"))
+            for k in range(width):
+                self.char_at[position + k] = n
+            position += width
+        self.char_at[position] = len(text)
+        here = lambda location: location.file is not None and os.path.samefile(location.file.name, path)
+        self.tokens = [(self.char_at[t.extent.start.offset], self.char_at[t.extent.end.offset], t.spelling)
+                       for t in tu.get_tokens(extent=tu.cursor.extent) if here(t.location)]
+        self.tokens.sort()
+        self.token_at = {start: i for i, (start, _, _) in enumerate(self.tokens)}
+        self.operators, self.literals = set(), set()
+        self.sequences, self.removable, self.calls = [], [], []
+        self.visit(tu.cursor, here)
+
+    def token_after(self, offset):
+        """Index of the first token at or after offset."""
+        lo, hi = 0, len(self.tokens)
+        while lo < hi:
+            mid = (lo + hi) // 2
+            if self.tokens[mid][0] < offset:
+                lo = mid + 1
+            else:
+                hi = mid
+        return lo
+
+    def extent(self, cursor):
+        return self.char_at[cursor.extent.start.offset], self.char_at[cursor.extent.end.offset]
+
+    def operator_token(self, cursor, spelling=None):
+        """The offset of an operator's own token: between its two operands, or at either end of its
+        one operand; None where it is not written in this file (a macro's expansion)."""
+        operands = [self.extent(c) for c in (cursor.get_arguments() if spelling else cursor.get_children())]
+        start, end = self.extent(cursor)
+        wanted = lambda t: t in SWAPS and (spelling is None or t == spelling)
+        if len(operands) == 2:
+            i = self.token_after(operands[0][1])
+            while i < len(self.tokens) and self.tokens[i][0] < operands[1][0]:
+                if wanted(self.tokens[i][2]):
+                    return self.tokens[i][0]
+                i += 1
+            return None
+        i = self.token_after(start)
+        if i < len(self.tokens) and self.tokens[i][2] in ("++", "--") and wanted(self.tokens[i][2]):
+            return self.tokens[i][0]
+        i = self.token_after(end) - 1
+        if 0 <= i < len(self.tokens) and self.tokens[i][2] in ("++", "--") and wanted(self.tokens[i][2]):
+            return self.tokens[i][0]
+        return None
+
+    def statement(self, cursor):
+        start, end = self.extent(cursor)
+        # An expression statement ends before its semicolon.
+        i = self.token_after(end)
+        if i < len(self.tokens) and self.tokens[i][2] == ";" and not self.text[start:end].endswith((";", "}")):
+            end = self.tokens[i][1]
+        kind = kind_of(cursor)
+        return Statement(start, end, "block" if kind == "COMPOUND_STMT" else
+                         "label" if kind in NOT_SWAPPED else "simple"), kind
+
+    def flattened(self, cursor):
+        """A statement of a block; a case label apart from the statement it carries, which follows it
+        in the block as the statements after it do."""
+        if kind_of(cursor) not in ("CASE_STMT", "DEFAULT_STMT"):
+            return [self.statement(cursor)]
+        body = list(cursor.get_children())[-1]
+        start, _ = self.extent(cursor)
+        label = Statement(start, self.extent(body)[0], "label")
+        return [(label, kind_of(cursor))] + self.flattened(body)
+
+    def visit(self, cursor, here):
+        for child in cursor.get_children():
+            if child.location.file is not None and not here(child.location):
+                # Another file's declarations. Implicit nodes have no place and are looked into; a
+                # macro's expansion is placed at its name, where no token of a wanted kind stands.
                 continue
-            if text == "{":
-                close = match(self.t, i)
-                words = {tok.text for tok in self.t[head:i]}
-                prev = i - 1
-                while prev >= head and self.t[prev].text in SPECIFIERS:
-                    prev -= 1
-                if prev >= head and self.t[prev].text == ")":
-                    self.block(i)
-                elif words & TYPE_KEYWORDS and "=" not in words:
-                    self.scan(i + 1, close)
-                i, head = close + 1, close + 1
-                continue
-            access = text == ":" and self.t[i - 1].text in ("public", "private", "protected")
-            if text in (";", "}") or access:
-                head = i + 1
-            i += 1
+            kind = kind_of(child)
+            if kind in OPERATORS or (kind == "CALL_EXPR" and child.spelling.startswith("operator")):
+                # Of the one-operand operators only ++ and -- have a counterpart that is a fault.
+                overloaded = child.spelling[len("operator"):] if kind == "CALL_EXPR" else None
+                offset = self.operator_token(child, overloaded)
+                if offset is not None:
+                    self.operators.add(offset)
+            elif kind in LITERALS:
+                self.literals.add(self.extent(child)[0])
+            if kind == "COMPOUND_STMT":
+                statements = [s for c in child.get_children() for s in self.flattened(c)]
+                self.sequences.append([s for s, _ in statements])
+                self.removable.extend(s for s, k in statements if k not in NOT_REMOVED)
+            elif kind in BODIES:
+                children = list(child.get_children())
+                for n in BODIES[kind]:
+                    if -len(children) <= n < len(children) and kind_of(children[n]) not in NOT_REMOVED:
+                        self.removable.append(self.statement(children[n])[0])
+            if kind == "CALL_EXPR" and not child.spelling.startswith("operator"):
+                self.call(child)
+            self.visit(child, here)
 
-    def block(self, i):
-        """A braced block of code at tokens[i]; returns the index after it."""
-        close = match(self.t, i)
-        self.bodies.append((i, close))
-        statements, j = [], i + 1
-        while j < close:
-            statement = self.statement(j)
-            statements.append(statement)
-            j = statement.last + 1
-        self.sequences.append(statements)
-        self.removable.extend(s for s in statements if s.kind in ("simple", "compound"))
-        return close + 1
-
-    def body(self, j):
-        """The body of if/for/while/else: a braceless one may be removed, not swapped."""
-        statement = self.statement(j)
-        if statement.kind != "block":
-            self.removable.append(statement)
-        return statement.last
-
-    def statement(self, j):
-        t = self.t
-        word = t[j].text
-        if word == "{":
-            return Statement(j, self.block(j) - 1, "block")
-        if word in ("if", "for", "while", "switch"):
-            k = j + 1
-            if t[k].text == "constexpr":
-                k += 1
-            last = self.body(match(t, k) + 1)
-            if word == "if" and last + 1 < len(t) and t[last + 1].text == "else":
-                last = self.body(last + 2)
-            return Statement(j, last, "compound")
-        if word == "do":
-            last = self.body(j + 1)
-            return Statement(j, match(t, last + 2) + 1, "compound")
-        if word in ("case", "default"):
-            k = j
-            while t[k].text != ":":
-                k += 1
-            return Statement(j, k, "label")
-        k = j
-        while t[k].text != ";":
-            if t[k].text == "{" and k > j and t[k - 1].text in (")", "]", "mutable"):
-                k = self.block(k)  # a lambda's body
-                continue
-            if t[k].text in CLOSING:
-                k = match(t, k)
-            k += 1
-        return Statement(j, k, "simple")
+    def call(self, cursor):
+        arguments = [self.extent(a) for a in cursor.get_arguments()]
+        # Written arguments only: a default one has no place in this file's text.
+        arguments = [(a, b) for a, b in arguments if a < b]
+        if len(arguments) < 2:
+            return
+        i = self.token_at.get(arguments[0][0])
+        if i is None or i < 2 or self.tokens[i - 1][2] != "(":
+            return  # braces, or not written as a call here
+        name_start, _, name = self.tokens[i - 2]
+        if not re.fullmatch(r"[A-Za-z_]\w*", name):
+            name = cursor.spelling
+        self.calls.append((name, name_start, arguments))
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -201,9 +273,6 @@ SWAPS = {"+": ["-"], "-": ["+"], "*": ["/"], "/": ["*"], "%": ["*"],
          "+=": ["-="], "-=": ["+="], "*=": ["/="], "/=": ["*="], "++": ["--"], "--": ["++"],
          "<": ["<=", ">="], "<=": ["<", ">"], ">": [">=", "<="], ">=": [">", "<"],
          "==": ["!="], "!=": ["=="], "&&": ["||"], "||": ["&&"]}
-# These stand between blanks when they are binary operators; "Type* name" and "std::array<int, 61>"
-# do not.
-SPACED = {"+", "-", "*", "/", "%", "<", "<=", ">", ">=", "&&", "||"}
 
 
 def nudged(text):
@@ -243,9 +312,7 @@ def line_text(text, line):
     return text.splitlines()[line - 1].strip()
 
 
-def mutants_of(path, text):
-    tokens = tokenize(text)
-    structure = Structure(tokens)
+def mutants_of(path, text, source):
     found = []
     seen_on_line = {}
 
@@ -256,58 +323,35 @@ def mutants_of(path, text):
         edit = what if n == 1 else "%s (#%d)" % (what, n)
         found.append(Mutant(path, line, line_text(text, line), edit, start, end, replacement))
 
-    for i, tok in enumerate(tokens):
-        prev = tokens[i - 1].text if i else ""
-        if tok.kind == "punct" and tok.text in SWAPS and prev != "operator":
-            spaced = text[tok.start - 1:tok.start].isspace() and text[tok.end:tok.end + 1].isspace()
-            if tok.text in SPACED and not spaced:
-                continue
-            for other in SWAPS[tok.text]:
-                add(tok.start, tok.end, other, "'%s' -> '%s'" % (tok.text, other))
-        elif tok.kind == "number" or tok.text in ("true", "false"):
-            for other in nudged(tok.text):
-                add(tok.start, tok.end, other, "'%s' -> '%s'" % (tok.text, other))
+    for start, end, spelling in source.tokens:
+        if start in source.operators and spelling in SWAPS:
+            for other in SWAPS[spelling]:
+                add(start, end, other, "'%s' -> '%s'" % (spelling, other))
+        elif start in source.literals and re.match(r"[\d.]|true$|false$", spelling):
+            for other in nudged(spelling):
+                add(start, end, other, "'%s' -> '%s'" % (spelling, other))
 
-    for statement in structure.removable:
-        first, last = tokens[statement.first], tokens[statement.last]
-        if first.text in ("return", "using"):
+    for statement in sorted(source.removable, key=lambda s: s.start):
+        if text.startswith(("return", "using"), statement.start):
             continue
-        add(first.start, last.end, ";", "remove statement")
+        add(statement.start, statement.end, ";", "remove statement")
 
-    for statements in structure.sequences:
+    for statements in sorted(source.sequences, key=lambda ss: ss[0].start if ss else 0):
         for a, b in zip(statements, statements[1:]):
-            if a.kind in ("block", "label") or b.kind in ("block", "label"):
+            if a.kind != "simple" or b.kind != "simple":
                 continue
-            a_text = text[tokens[a.first].start:tokens[a.last].end]
-            b_text = text[tokens[b.first].start:tokens[b.last].end]
+            a_text, b_text = text[a.start:a.end], text[b.start:b.end]
             if a_text == b_text:
                 continue
-            gap = text[tokens[a.last].end:tokens[b.first].start]
-            add(tokens[a.first].start, tokens[b.last].end, b_text + gap + a_text, "swap with next statement")
+            add(a.start, b.end, b_text + text[a.end:b.start] + a_text, "swap with next statement")
 
-    for first, last in structure.bodies:
-        for i in range(first, last):
-            tok = tokens[i]
-            if tok.kind != "ident" or tok.text in NOT_CALLS or tokens[i + 1].text != "(":
+    for name, name_start, arguments in sorted(source.calls, key=lambda c: c[1]):
+        for n, (a, b) in enumerate(zip(arguments, arguments[1:]), start=1):
+            a_text, b_text = text[a[0]:a[1]], text[b[0]:b[1]]
+            if a_text == b_text:
                 continue
-            close = match(tokens, i + 1)
-            args, depth, arg_first = [], 0, i + 2
-            for j in range(i + 2, close + 1):
-                t = tokens[j].text
-                if depth == 0 and (t == "," or j == close):
-                    if arg_first < j:
-                        args.append((tokens[arg_first].start, tokens[j - 1].end))
-                    arg_first = j + 1
-                if t in CLOSING:
-                    depth += 1
-                elif t in (")", "]", "}"):
-                    depth -= 1
-            for n, (a, b) in enumerate(zip(args, args[1:]), start=1):
-                a_text, b_text = text[a[0]:a[1]], text[b[0]:b[1]]
-                if a_text == b_text:
-                    continue
-                add(a[0], b[1], b_text + text[a[1]:b[0]] + a_text,
-                    "swap arguments %d and %d of %s()" % (n, n + 1, tok.text), line_of(text, tok.start))
+            add(a[0], b[1], b_text + text[a[1]:b[0]] + a_text,
+                "swap arguments %d and %d of %s()" % (n, n + 1, name), line_of(text, name_start))
     # Each edit once, in the order of the file.
     unique = {}
     for m in found:
@@ -338,34 +382,19 @@ def read_equivalent(path):
 # Workers: a copy of the tree and a build of the Qt-free tests each.
 
 def sync_tree(source, target):
-    """Makes target a copy of source (without .git and build directories), writing changed files only,
-    so that the copy's build stays incremental."""
-    def skipped(name):
-        return name == ".git" or name.startswith("build")
-
-    wanted = set()
-    for directory, dirs, files in os.walk(source):
-        dirs[:] = [d for d in dirs if not skipped(d)]
-        rel = os.path.relpath(directory, source)
-        os.makedirs(os.path.join(target, rel), exist_ok=True)
-        for name in files:
-            relfile = os.path.normpath(os.path.join(rel, name))
-            wanted.add(relfile)
-            src, dst = os.path.join(source, relfile), os.path.join(target, relfile)
-            if not os.path.exists(dst) or not filecmp.cmp(src, dst, shallow=False):
-                shutil.copyfile(src, dst)
-    for directory, dirs, files in os.walk(target):
-        for name in files:
-            relfile = os.path.normpath(os.path.relpath(os.path.join(directory, name), target))
-            if relfile not in wanted:
-                os.remove(os.path.join(target, relfile))
+    """Makes target a copy of source without .git and the build directories. Files are compared by
+    content and written only when they differ, with a fresh time, so that the copy's build stays
+    incremental and never mistakes a changed file for an old one."""
+    os.makedirs(target, exist_ok=True)
+    subprocess.run(["rsync", "--recursive", "--links", "--perms", "--checksum", "--delete",
+                    "--exclude=/.git", "--exclude=/build*", source + "/", target + "/"], check=True)
 
 
 class Worker:
-    def __init__(self, workdir, number, targets):
+    def __init__(self, workdir, number, layer):
         self.src = os.path.join(workdir, "w%d" % number, "src")
         self.build = os.path.join(workdir, "w%d" % number, "build")
-        self.targets = targets
+        self.layer = layer
         self.binaries = []
 
     def prepare(self):
@@ -374,9 +403,12 @@ class Worker:
             self.run(["cmake", "-S", self.src, "-B", self.build, "-G", "Ninja",
                       "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-O1",
                       "-DTAMREL_BUILD_TESTS=ON"], check=True)
-        if not self.compile():
+        # The first build of a copy is the long one: two compilers each, for a machine that has them.
+        if not self.compile(jobs=2):
             sys.exit("the unchanged tree does not build in %s" % self.build)
-        for target in self.targets:
+        if self.layer.tests != "gtest":
+            return
+        for target in self.layer.targets:
             found = [os.path.join(d, target) for d, _, files in os.walk(self.build) if target in files]
             if not found:
                 sys.exit("no test program %s in %s" % (target, self.build))
@@ -388,21 +420,33 @@ class Worker:
             sys.exit(result.stdout.decode(errors="replace") + "\nfailed: " + " ".join(command))
         return result.returncode == 0
 
-    def compile(self):
-        # One compiler per worker: -j N workers use N processors.
-        return self.run(["cmake", "--build", self.build, "-j", "1", "--target", *self.targets])
+    def compile(self, jobs=1):
+        # One compiler per worker for the mutants: -j N workers use N processors.
+        targets = ["--target", *self.layer.targets] if self.layer.targets else []
+        return self.run(["cmake", "--build", self.build, "-j", str(jobs), *targets])
+
+    def commands(self):
+        if self.layer.tests == "gtest":
+            return [[binary, "--gtest_fail_fast"] for binary in self.binaries]
+        # One test at a time, the first failure ends the run; CTest starts and stops the servers.
+        return [["ctest", "--test-dir", self.build, "-R", self.layer.tests, "-j", "1", "--stop-on-failure",
+                 "--timeout", "300"]]
 
     def tests_pass(self, timeout):
         """True or False; None when the tests ran out of time."""
-        for binary in self.binaries:
-            process = subprocess.Popen([binary, "--gtest_fail_fast"], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL, start_new_session=True)
+        for command in self.commands():
+            process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
             try:
                 if process.wait(timeout=timeout) != 0:
                     return False
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, 9)
                 process.wait()
+                if self.layer.tests != "gtest":
+                    # What the killed CTest left running: the fixtures' servers.
+                    subprocess.run(["ctest", "--test-dir", self.build, "-R", "_server_stop$"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 return None
         return True
 
@@ -422,10 +466,21 @@ class Worker:
 
 # ---------------------------------------------------------------------------------------------------
 
-def select_files(arguments):
-    """FILE, FILE:LINE or FILE:FIRST-LAST, globs allowed; the default set when none are given."""
+def layer_of(path):
+    for name, layer in LAYERS.items():
+        if path not in NOT_MUTATED and any(fnmatch.fnmatch(path, pattern) for pattern in layer.files):
+            return name
+    return None
+
+
+def select_files(arguments, layer):
+    """FILE, FILE:LINE or FILE:FIRST-LAST, globs allowed; the layer's files when none are given."""
     chosen = []
-    for argument in arguments or DEFAULT_FILES:
+    if not arguments:
+        return [(p, None) for pattern in LAYERS[layer].files
+                for p in sorted(os.path.relpath(f, ROOT) for f in glob.glob(os.path.join(ROOT, pattern)))
+                if layer_of(p) == layer]
+    for argument in arguments:
         pattern, lines = argument, None
         m = re.fullmatch(r"(.*):(\d+)(?:-(\d+))?", argument)
         if m:
@@ -439,22 +494,44 @@ def select_files(arguments):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("files", nargs="*", help="default: " + " ".join(DEFAULT_FILES))
+    parser.add_argument("files", nargs="*", help="default: the layer's files")
+    parser.add_argument("--layer", choices=sorted(LAYERS), help="core (the default: the plain core and "
+                        "its Qt-free tests) or qt (the windows and the Qt services, with every Qt test); "
+                        "given files choose their own layer")
     parser.add_argument("-j", type=int, default=4, help="workers, each with its own copy and build (4)")
     parser.add_argument("--timeout", type=float, help="seconds per test run (default: 20 times the "
                         "unchanged run, at least 10); a mutant that takes longer counts as caught")
     parser.add_argument("--target", action="append", help="a GoogleTest program of the build that "
-                        "needs no Qt (repeatable; default: %s)" % " ".join(DEFAULT_TARGETS))
+                        "needs no Qt, in place of the core's (repeatable; default: %s)"
+                        % " ".join(LAYERS["core"].targets))
+    parser.add_argument("--flags", default=os.path.join(ROOT, "build"), help="a build of the tree whose "
+                        "compile_commands.json gives each file's compiler flags (configured when missing)")
     parser.add_argument("--equivalent", default=os.path.join(ROOT, EQUIVALENT_FILE))
     parser.add_argument("--workdir", default=os.path.join(ROOT, "build-mutate"))
     parser.add_argument("--list", action="store_true", help="only list the mutants")
     args = parser.parse_args()
 
+    chosen = args.layer
+    if not chosen:
+        given = {layer_of(p) for p, _ in select_files(args.files, "core")} if args.files else {"core"}
+        if len(given) != 1 or None in given:
+            sys.exit("the files belong to %s: name one layer with --layer" %
+                     " and ".join(sorted(str(g) for g in given)))
+        chosen = given.pop()
+    layer = LAYERS[chosen]
+    if args.target:
+        layer = dataclasses.replace(layer, targets=args.target)
+
+    # As the other commands of tools/ do: what is missing of the Debian packages it needs is installed.
+    subprocess.run(["bash", "-c", '. "$0/tools/deps.sh" && need_packages "${BUILD_PACKAGES[@]}" '
+                    '"${TEST_PACKAGES[@]}" "${MUTATE_PACKAGES[@]}"', ROOT], check=True)
+    flags = Flags(args.flags)
     mutants, originals = [], {}
-    for path, lines in select_files(args.files):
+    for path, lines in select_files(args.files, chosen):
         with open(os.path.join(ROOT, path), encoding="utf-8") as f:
             originals[path] = f.read()
-        mutants.extend(m for m in mutants_of(path, originals[path])
+        source = Source(flags.ci, os.path.join(ROOT, path), originals[path], flags.of(os.path.join(ROOT, path)))
+        mutants.extend(m for m in mutants_of(path, originals[path], source)
                        if lines is None or lines[0] <= m.line <= lines[1])
     if args.list:
         for m in mutants:
@@ -464,14 +541,16 @@ def main():
     equivalent = read_equivalent(args.equivalent)
 
     began = time.monotonic()
-    workers = [Worker(args.workdir, n, args.target or DEFAULT_TARGETS) for n in range(args.j)]
+    workers = [Worker(args.workdir, n, layer) for n in range(args.j)]
     print("Preparing %d workers in %s ..." % (len(workers), args.workdir), flush=True)
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
     unchanged = time.monotonic()
     if not workers[0].tests_pass(600):
         sys.exit("the tests fail on the unchanged tree")
-    timeout = args.timeout or max(10.0, 20 * (time.monotonic() - unchanged))
+    # The Qt tests wait for windows and servers, so their time varies less with the machine's load.
+    factor = 20 if layer.tests == "gtest" else 4
+    timeout = args.timeout or max(10.0, factor * (time.monotonic() - unchanged))
     print("%d mutants, timeout %.0f s per test run" % (len(mutants), timeout), flush=True)
 
     # Mutants of one file follow each other, so a worker seldom rebuilds for a file it left.

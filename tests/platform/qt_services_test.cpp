@@ -86,6 +86,8 @@ private slots:
         QTest::newRow("12") << 12.0 << 16;
         QTest::newRow("13.5") << 13.5 << 18;
         QTest::newRow("14") << 14.0 << 19;
+        QTest::newRow("72: an inch") << 72.0 << 96;
+        QTest::newRow("too small for a pixel: one") << 0.3 << 1;
     }
     void programFontIsLiberationSansInWholePixels()
     {
@@ -116,6 +118,17 @@ private slots:
         order.clear();
         pump.waitForEvents();
         QCOMPARE(order, QStringList({"before"}));
+    }
+
+    // The wait sleeps until something happens: an event that comes well inside its bound (a tenth of
+    // a second) is handled within the same wait.
+    void waitSleepsUntilAnEventComes()
+    {
+        QtEventPump pump;
+        bool fired = false;
+        QTimer::singleShot(25, [&fired] { fired = true; });
+        pump.waitForEvents();
+        QVERIFY(fired);
     }
 
     void inputBox_data()

@@ -156,7 +156,13 @@ private slots:
         QWidget* widget = windowNamed(window)->findChild<QWidget*>(control);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(widget->font(), programFont(points, bold, italic));
+        // The program's font in whole pixels of a 96-dpi screen, whatever the screen's own DPI.
+        const QFont font = widget->font();
+        QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(font.pixelSize(), qRound(points * 96 / 72));
+        QCOMPARE(font.bold(), bold);
+        QCOMPARE(font.italic(), italic);
     }
 
     void windowsHaveTheirFixedClientSize()

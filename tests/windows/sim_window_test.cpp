@@ -5,7 +5,9 @@
 #include "program_rig.h"
 #include "idle_scene.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QTextEdit>
 #include <QScrollBar>
 
 using namespace tamrel;
@@ -17,6 +19,8 @@ const QRgb kPictureRed = qRgb(254, 0, 0);
 const QRgb kPictureBlue = qRgb(0, 0, 254);
 
 } // namespace
+
+Q_DECLARE_METATYPE(tamrel::Control)
 
 class SimWindowTest : public QObject {
     Q_OBJECT
@@ -155,6 +159,43 @@ private slots:
         const QByteArray output = child.readAll();
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY2(output.contains("this control has no text"), output.constData());
+    }
+
+    // Each control the Start handler names is the window's own widget of that name: its text as the
+    // widget shows it (a CR LF breaks the line), its visibility, whether it takes clicks.
+    void theHandlersControlsAreTheWindowsWidgets_data()
+    {
+        QTest::addColumn<Control>("which");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hasText");
+        QTest::newRow("Start") << Control::Start << "cmdStart" << true;
+        QTest::newRow("Again") << Control::Again << "cmdzuruck" << true;
+        QTest::newRow("Readout") << Control::Readout << "txtIA" << true;
+        QTest::newRow("ModeText") << Control::ModeText << "txtFR" << true;
+        QTest::newRow("Speed") << Control::Speed << "hsbSpeed" << false;
+    }
+    void theHandlersControlsAreTheWindowsWidgets()
+    {
+        QFETCH(Control, which);
+        QFETCH(QString, name);
+        QFETCH(bool, hasText);
+        ProgramRig rig;
+        SimWindow* sim = rig.openMode(0);
+        SimControls& controls = sim->controls();
+        QWidget* widget = control(sim, name.toLatin1().constData());
+        if (hasText) {
+            controls.setText(which, "zwei\r\nZeilen");
+            const QString shown = qobject_cast<QAbstractButton*>(widget) ? qobject_cast<QAbstractButton*>(widget)->text()
+                                  : qobject_cast<QLineEdit*>(widget)     ? qobject_cast<QLineEdit*>(widget)->text()
+                                                                         : qobject_cast<QTextEdit*>(widget)->toPlainText();
+            QCOMPARE(shown, QStringLiteral("zwei\nZeilen"));
+        }
+        for (const bool on : {false, true}) {
+            controls.setVisible(which, on);
+            QCOMPARE(widget->isVisibleTo(sim), on);
+            controls.setEnabled(which, on);
+            QCOMPARE(widget->isEnabled(), on);
+        }
     }
 
     void againButtonRequestsNewValues()
