@@ -60,7 +60,8 @@ def browser_sweep(page, file_url):
         page.answer(".3")
         page.wait(lambda: page.js("return window.sweepEnd !== null;"), "the curve", timeout=300)
         times.append(page.js("return (window.sweepEnd - window.sweepStart) / 1000;"))
-        rows = [int(line.split("\t")[1]) for line in page.picture_lines()[2:]]
+        lines = page.picture_lines()
+        rows = [int(line.split("Ia ")[1]) for line in lines[lines.index("Messwerte der Kurve, Ub in V und Ia:") + 1:]]
         page.click("cmdNeu")
         page.wait(lambda: page.shown("frmTamrel3"), "the menu")
     return statistics.median(times), rows

@@ -11,6 +11,7 @@
 #include "idle_scene.h"
 #include "measured_values.h"
 #include "pacing.h"
+#include "picture_text.h"
 #include "random_source.h"
 #include "run_scene.h"
 #include "start_controller.h"
@@ -66,43 +67,6 @@ EM_JS(char*, page_decimal_separator, (), {
     return pointer;
 });
 
-// Counts the inelastic collisions of what is on show (the red circles of radius 4) for the picture's
-// text; everything else it passes on.
-class CountingCanvas final : public Canvas {
-public:
-    explicit CountingCanvas(Canvas& inner) : m_inner(inner) {}
-    int collisions() const { return m_collisions; }
-
-    void clear() override
-    {
-        m_collisions = 0;
-        m_inner.clear();
-    }
-    void drawPoint(double x, double y, Colour colour) override { m_inner.drawPoint(x, y, colour); }
-    void drawLine(double x1, double y1, double x2, double y2) override { m_inner.drawLine(x1, y1, x2, y2); }
-    void drawBox(double x1, double y1, double x2, double y2, Colour colour) override
-    {
-        m_inner.drawBox(x1, y1, x2, y2, colour);
-    }
-    void drawCircle(double x, double y, double r, Colour colour) override
-    {
-        if (r == 4.0 && colour == kRed)
-            ++m_collisions;
-        m_inner.drawCircle(x, y, r, colour);
-    }
-    void print(const std::vector<PrintItem>& items, LineEnd end) override { m_inner.print(items, end); }
-    void setForeColour(Colour colour) override { m_inner.setForeColour(colour); }
-    Colour foreColour() const override { return m_inner.foreColour(); }
-    void setFontSize(double points) override { m_inner.setFontSize(points); }
-    void setCurrentPosition(double x, double y) override { m_inner.setCurrentPosition(x, y); }
-    void captureBackground() override { m_inner.captureBackground(); }
-    void useBlankBackground() override { m_inner.useBlankBackground(); }
-
-private:
-    Canvas& m_inner;
-    int m_collisions = 0;
-};
-
 // One visit to the simulation window: made at a mode choice, discarded when it is left.
 struct SimInstance {
     WindowFlags flags;
@@ -113,12 +77,13 @@ struct SimInstance {
 class Program {
 public:
     Program()
-        : m_pump([this](int event, int value) { dispatch(event, value); }), m_counting(m_canvas)
+        : m_pump([this](int event, int value) { dispatch(event, value); })
     {
         char* separator = page_decimal_separator();
         m_separator = separator;
         std::free(separator);
         m_canvas.setDecimalSeparator(m_separator);
+        m_texts = std::make_unique<CanvasTexts>(m_canvas, m_separator);
     }
 
     void dispatch(int event, int value);
@@ -131,8 +96,8 @@ private:
     void end();
     void showHelp();
     void copyValues(bool withTable);
+    // The picture's text for a screen reader, as it stands now.
     void describePicture();
-    void describeIdleScene();
 
     MenuState m_menu;
     SeededRandom m_random;
@@ -141,8 +106,9 @@ private:
     BrowserControls m_controls;
     BrowserCanvas m_canvas;
     BrowserPump m_pump;
-    CountingCanvas m_counting;
     std::string m_separator;
+    // The canvas as the Start handler draws on it: it remembers the texts for the picture's text.
+    std::unique_ptr<CanvasTexts> m_texts;
     std::unique_ptr<SimInstance> m_sim;
     // Instances left while their Start handler still runs: freed once it has returned.
     std::vector<std::unique_ptr<SimInstance>> m_left;
@@ -225,10 +191,12 @@ void Program::choose(int mode)
     page_reset_sim();
     m_controls.setSpeedValue(50);
     m_canvas.reset();
+    m_texts->clear();
     sim->controller = std::make_unique<StartController>(StartServices{
-        m_counting, m_pump, m_dialogs, m_controls, m_random, m_clock, m_menu, sim->flags, [this] { leaveToMenu(); }});
-    drawIdleScene(m_counting, m_random);
-    describeIdleScene();
+        *m_texts, m_pump, m_dialogs, m_controls, m_random, m_clock, m_menu, sim->flags, [this] { leaveToMenu(); },
+        [](const std::string& text) { page_announce(text.c_str()); }});
+    drawIdleScene(*m_texts, m_random);
+    describePicture();
     m_controls.setEnabled(Control::Start, true);
     page_show_sim();
 }
@@ -245,16 +213,8 @@ void Program::startClicked()
         m_left.erase(left);
         return;
     }
-    if (sim != m_sim.get())
-        return;
-    describePicture();
-    const StartController& c = *sim->controller;
-    if (c.phase() == Phase::RunShown)
-        page_announce(("Auffängerstrom Ia: " + std::to_string(c.run().IA) + ", " +
-                       std::to_string(m_counting.collisions()) + " unelastische Stöße")
-                          .c_str());
-    else if (c.phase() == Phase::CurveShown)
-        page_announce("Die Kurve des Auffängerstroms ist fertig. Die Messwerte stehen in der Bildbeschreibung.");
+    if (sim == m_sim.get())
+        describePicture();
 }
 
 void Program::leaveToMenu()
@@ -302,31 +262,9 @@ void Program::copyValues(bool withTable)
     page_copy(table ? table->c_str() : nullptr);
 }
 
-void Program::describeIdleScene()
-{
-    std::string text = std::string(kIdleSceneTitle.text) + "\n";
-    for (const SceneText& t : kIdleSceneExplanations)
-        text += std::string(t.text) + "\n";
-    for (const SceneText& t : kIdleSceneLabels)
-        text += std::string(t.text) + "\n";
-    page_picture_text(text.c_str());
-}
-
 void Program::describePicture()
 {
-    const StartController& c = *m_sim->controller;
-    std::string text;
-    if (c.phase() == Phase::RunShown) {
-        const std::string table = runTable(c.run(), m_separator);
-        text = "Lauf einer Elektronenreihe durch die Röhre.\n" + table + "Unelastische Stöße (rote Kreise): " +
-               std::to_string(m_counting.collisions()) + "\n";
-    } else if (c.phase() == Phase::CurveShown) {
-        text = "Auffängerstrom Ia über der Beschleunigungsspannung Ub.\n" +
-               sweepTable(c.currents(), c.step(), m_separator);
-    } else {
-        return;
-    }
-    page_picture_text(text.c_str());
+    page_picture_text(pictureText(*m_texts, *m_sim->controller, m_separator).c_str());
 }
 
 Program* g_program = nullptr;

@@ -419,7 +419,6 @@ const TamrelPage = (() => {
 
     // ---- Modal dialogs, placed like the desktop's at a position in pixels from the top left.
     const dialogs = (() => {
-        let lastPrompt = null;
         const make = (title) => {
             const dialog = document.createElement('dialog');
             dialog.className = 'tamrel-dialog';
@@ -486,9 +485,6 @@ const TamrelPage = (() => {
                     place(dialog, left, top);
                     input.focus();
                     input.select();
-                    // The same dialog again, straight after it was answered: the answer was not taken.
-                    if (lastPrompt === prompt) a11y.announce('Der Wert liegt nicht im erlaubten Bereich. Bitte neu eingeben.');
-                    lastPrompt = prompt;
                 });
             },
             messageBox(text, title) {
@@ -509,11 +505,8 @@ const TamrelPage = (() => {
                     dialog.style.left = Math.max(0, (window.innerWidth - dialog.offsetWidth) / 2) + 'px';
                     dialog.style.top = Math.max(0, (window.innerHeight - dialog.offsetHeight) / 2) + 'px';
                     ok.focus();
-                    lastPrompt = null;
                 });
             },
-            // Something happened between two dialogs: the next one is not a repetition.
-            forget() { lastPrompt = null; },
         };
     })();
 
@@ -533,7 +526,6 @@ const TamrelPage = (() => {
                 p.textContent = line;
                 box.append(p);
             }
-            dialogs.forget();
         },
     };
 

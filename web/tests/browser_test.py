@@ -321,7 +321,9 @@ class Runs(BrowserTestCase):
         # The result is announced, and the picture's text holds the run's values.
         p.wait(lambda: ("Auffängerstrom Ia: %d" % self.IA) in p.js("return document.getElementById('announcer').textContent;"),
                "the announcement")
-        self.assertIn("10,5\t2\t0,3\t%d" % self.IA, p.picture_lines())
+        lines = p.picture_lines()
+        self.assertIn("Ub = 10,5 V, Ug = 2 V, SE = 0,3", lines)
+        self.assertIn("Auffängerstrom Ia: %d" % self.IA, lines)
 
     def test_mode_b_seeded_sweep_gives_the_cores_curve(self):
         p = self.page
@@ -336,9 +338,10 @@ class Runs(BrowserTestCase):
         self.assertEqual(titles, ["Stufen der Beschleunigungs-Spannung ", "Gegen-Spannung Ug", "Stoß-Erwartung SE"])
         p.wait(lambda: not p.shown("cmdStart"), "the curve", timeout=120)
         self.assertFalse(p.shown("cmdzuruck"))
-        rows = [line.split("\t") for line in p.picture_lines()[2:]]
+        lines = p.picture_lines()
+        rows = lines[lines.index("Messwerte der Kurve, Ub in V und Ia:") + 1:]
         # The run at Ub = k is stored under the next Ub's entry.
-        self.assertEqual(rows, [[str(k), str(self.currents[k + 1])] for k in range(1, 31)])
+        self.assertEqual(rows, ["Ub %d: Ia %d" % (k, self.currents[k + 1]) for k in range(1, 31)])
         announced = p.wait(lambda: p.js("return document.getElementById('announcer').textContent;"), "the announcement")
         self.assertIn("Kurve", announced)
 
@@ -392,7 +395,7 @@ class Runs(BrowserTestCase):
                 if ub is None:
                     self.assertEqual((asked["title"], asked["answer"]), ("Beschleunigungs-Spannung Ub", "10.5"))
                     # A screen reader hears why the dialog came again.
-                    p.wait(lambda: "nicht im erlaubten Bereich" in p.js(
+                    p.wait(lambda: "Bitte noch einmal eingeben" in p.js(
                         "return document.getElementById('announcer').textContent;"), "the announcement")
                     continue
                 self.assertEqual(asked["title"], "Gegen-Spannung Ug")
@@ -401,7 +404,7 @@ class Runs(BrowserTestCase):
                 p.answer(".3")
                 p.fastest()
                 p.run_ended()
-                self.assertTrue(any(line.startswith("%s\t2\t0,3\t" % ub) for line in p.picture_lines()), p.picture_lines())
+                self.assertIn("Ub = %s V, Ug = 2 V, SE = 0,3" % ub, p.picture_lines())
 
     def test_an_empty_answer_or_cancel_leaves_to_the_menu(self):
         p = self.page
@@ -468,7 +471,7 @@ class Accessibility(BrowserTestCase):
         self.assertNotEqual(p.js("return document.getElementById('frmTamrel2').getAttribute('aria-label');"),
                             p.js("return document.getElementById('frmTamrel3').getAttribute('aria-label');"))
         self.assertEqual(p.js("return document.getElementById('canvas').getAttribute('aria-describedby');"), "picture-text")
-        self.assertIn("Katode (-)", p.picture_lines())
+        self.assertTrue(any("Katode (-)" in line for line in p.picture_lines()), p.picture_lines())
         self.assertEqual(p.js("return document.getElementById('announcer').getAttribute('aria-live');"), "polite")
 
     def test_arrow_keys_move_the_speed_bar_the_way_its_captions_say(self):
