@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Prints what the core does in seeded runs, as counts and a digest of every drawing call: the idle
-// scene, a mode-a run and a mode-b sweep with its curve, through the Start handler with the
-// program's own random generator. Built natively and for WebAssembly, the two outputs must be the
+// Prints what the core does in seeded runs, as counts and a digest of every drawing call, and the
+// picture's text a screen reader gets: the idle scene, a mode-a run and a mode-b sweep with its
+// curve, through the Start handler with the program's own random generator. Built natively and for WebAssembly, the two outputs must be the
 // same (core_sameness.sh): one core, the same counts, steps and drawing calls.
 //
 //   core_trace [--calls]     --calls prints every call instead of the digest
 
 #include "fake_services.h"
 #include "idle_scene.h"
+#include "picture_text.h"
 #include "random_source.h"
 #include "recording_canvas.h"
 #include "start_controller.h"
@@ -69,6 +70,8 @@ void report(const char* section, const RecordingCanvas& canvas)
 // One window's Start handler on the program's generator, answering the dialogs from a script.
 struct Window {
     RecordingCanvas canvas;
+    // The picture's text for a screen reader, read off the same drawing.
+    CanvasTexts texts{canvas, ","};
     ScriptedPump pump;
     ScriptedDialogs dialogs;
     FakeControls controls;
@@ -80,7 +83,7 @@ struct Window {
 
     Window(SeededRandom& random, int mode, std::initializer_list<const char*> answers)
         : menu{.E9 = mode, .ZZZ = 0, .DTT = 0.002, .Z10 = 1},
-          controller(StartServices{canvas, pump, dialogs, controls, random, clock, menu, flags, [] {}})
+          controller(StartServices{texts, pump, dialogs, controls, random, clock, menu, flags, [] {}})
     {
         for (const char* a : answers)
             dialogs.answers.emplace_back(a);
@@ -105,6 +108,7 @@ int main(int argc, char** argv)
     std::printf("mode a: IA %d steps %d pumps %d state %016" PRIx64 "\n", a.controller.run().IA, a.steps, a.pump.pumps(),
                 random.state());
     report("mode a", a.canvas);
+    std::printf("mode a: picture text\n%s", pictureText(a.texts, a.controller, ",").c_str());
 
     Window b(random, 1, {"1", "2", ".3"});
     b.controller.onStartClick();
@@ -113,5 +117,6 @@ int main(int argc, char** argv)
         std::printf(" %d", IA);
     std::printf("\n");
     report("mode b", b.canvas);
+    std::printf("mode b: picture text\n%s", pictureText(b.texts, b.controller, ",").c_str());
     return 0;
 }
