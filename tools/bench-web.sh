@@ -9,10 +9,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 "$root/tools/web.sh" --no-tests >/dev/null
 build="$root/build-bench"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMREL_BUILD_TESTS=OFF \
-        -DTAMREL_BUILD_BENCH=ON && cmake --build "$build" --target sweep_seconds; } >"$build.log" 2>&1
+        -DTAMREL_BUILD_BENCH=ON && cmake --build "$build" --target sweep_seconds; } >"$log" 2>&1
 then
-    cat "$build.log" >&2
+    cat "$log" >&2
     exit 1
 fi
 echo "Measuring in the browser (about a minute) ..."
