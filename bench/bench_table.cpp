@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's speed and size, each figure a ratio against a reference measured in the same run, so
 // the table means the same on a busy shared machine as on an idle one. Subject and reference are
-// measured in turns, and every ratio is the median of the ratios of those turns.
+// measured in turns, and every ratio is the median of the ratios of those turns. A long school day
+// (school_day) is measured against its own start: what the program holds after 200 runs and 40 sweeps
+// against what it held after the first two lessons.
 //
 // Start-up is measured as whole processes (startup_probe against bare_window, both beside this
 // executable) on the X display in DISPLAY, and so is the pace of the region-1 steps (pace_bench, also
@@ -409,6 +411,68 @@ void measurePace(const QString& dir, std::vector<Row>& rows)
     }
 }
 
+// ---- a long school day ------------------------------------------------------------------------
+
+// school_day (beside this executable) runs 40 lessons of five mode-a runs and one sweep through the
+// real program and prints, after each lesson, the resident memory, the open descriptors and the
+// program's resources on the X server. The first two lessons fill what is filled once (fonts, glyph
+// caches, the first drawing of each window); the day's figures are the end against them.
+struct DayLine {
+    int lesson = 0;
+    long residentKiB = 0;
+    long descriptors = 0;
+    long xResources = 0;
+};
+
+std::vector<DayLine> runSchoolDay(const QString& dir)
+{
+    const std::string platform = std::getenv("DISPLAY") ? "xcb" : "offscreen";
+    const std::string command =
+        "QT_QPA_PLATFORM=" + platform + " '" + (dir + QStringLiteral("/school_day")).toStdString() + "'";
+    std::vector<DayLine> lines;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return lines;
+    char text[256];
+    while (std::fgets(text, sizeof text, out)) {
+        DayLine line;
+        if (std::sscanf(text, "day %d %ld %ld %ld", &line.lesson, &line.residentKiB, &line.descriptors,
+                        &line.xResources) == 4)
+            lines.push_back(line);
+    }
+    if (pclose(out) != 0)
+        lines.clear();
+    return lines;
+}
+
+void measureSchoolDay(const QString& dir, std::vector<Row>& rows)
+{
+    constexpr std::size_t kWarmUpLessons = 2;
+    constexpr double kMemoryGrowth = 1.05;
+    const char* memoryFigure = "a school day, 200 runs and 40 sweeps: resident memory at its end";
+    const char* descriptorFigure = "the same day: open file descriptors at its end";
+    const char* xFigure = "the same day: the program's resources on the X server at its end";
+    const std::vector<DayLine> day = runSchoolDay(dir);
+    if (day.size() <= kWarmUpLessons) {
+        for (const char* figure : {memoryFigure, descriptorFigure, xFigure})
+            rows.push_back({figure, "failed: school_day did not run to its end", "", {}, "", false});
+        return;
+    }
+    const DayLine& start = day[kWarmUpLessons - 1];
+    const DayLine& end = day.back();
+    const std::string after = "after lesson " + std::to_string(start.lesson) + ": ";
+    const double memory = static_cast<double>(end.residentKiB) / static_cast<double>(start.residentKiB);
+    rows.push_back({memoryFigure, format("%.1f MiB", static_cast<double>(end.residentKiB) / 1024.0),
+                    after + format("%.1f MiB", static_cast<double>(start.residentKiB) / 1024.0), memory,
+                    format("<= %.2f x", kMemoryGrowth), memory <= kMemoryGrowth});
+    rows.push_back({descriptorFigure, std::to_string(end.descriptors), after + std::to_string(start.descriptors),
+                    {}, "no more", end.descriptors <= start.descriptors});
+    const bool onX = std::getenv("DISPLAY") != nullptr;
+    rows.push_back({xFigure, onX ? std::to_string(end.xResources) : std::string("not measured: no X display"),
+                    after + std::to_string(start.xResources), {}, "no more",
+                    onX && end.xResources >= 0 && end.xResources <= start.xResources});
+}
+
 // ---- the table --------------------------------------------------------------------------------
 
 std::size_t displayWidth(const std::string& text)
@@ -464,6 +528,7 @@ int main(int argc, char** argv)
     measureRun(rows);
     measureSweep(rows);
     measurePace(QCoreApplication::applicationDirPath(), rows);
+    measureSchoolDay(QCoreApplication::applicationDirPath(), rows);
     printTable(rows);
 
     const bool allMet =

@@ -59,12 +59,28 @@ set(TAMREL_SCREENSHOT_BASE_URL "https://tamrel.schule.invalid/screenshots" CACHE
 set(tamrel_screenshot_name tamrel-lauf.png)
 set(tamrel_screenshot ${CMAKE_CURRENT_BINARY_DIR}/${tamrel_screenshot_name})
 set(TAMREL_SCREENSHOT_URL "${TAMREL_SCREENSHOT_BASE_URL}/${tamrel_screenshot_name}")
-# render_run draws the 640 x 400 unit canvas; at ratio 2 that is twice its 758 x 573 pixels.
-set(TAMREL_SCREENSHOT_WIDTH 1516)
-set(TAMREL_SCREENSHOT_HEIGHT 1146)
+# render_run draws the whole canvas at this device-pixel ratio; its size in pixels comes from the
+# canvas's twips, read from the unit mapping the program draws by.
+set(tamrel_screenshot_ratio 2)
+function(tamrel_unit_constant name out)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/platform/unit_mapping.h line
+         REGEX "inline constexpr int ${name} = [0-9]+")
+    if(NOT line MATCHES "= ([0-9]+)")
+        message(FATAL_ERROR "platform/unit_mapping.h has no whole number ${name}")
+    endif()
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+tamrel_unit_constant(kCanvasTwipsWidth tamrel_canvas_twips_width)
+tamrel_unit_constant(kCanvasTwipsHeight tamrel_canvas_twips_height)
+tamrel_unit_constant(kTwipsPerInch tamrel_twips_per_inch)
+tamrel_unit_constant(kPixelsPerInch tamrel_pixels_per_inch)
+math(EXPR TAMREL_SCREENSHOT_WIDTH
+     "${tamrel_screenshot_ratio} * ${tamrel_canvas_twips_width} * ${tamrel_pixels_per_inch} / ${tamrel_twips_per_inch}")
+math(EXPR TAMREL_SCREENSHOT_HEIGHT
+     "${tamrel_screenshot_ratio} * ${tamrel_canvas_twips_height} * ${tamrel_pixels_per_inch} / ${tamrel_twips_per_inch}")
 add_custom_command(OUTPUT ${tamrel_screenshot}
     COMMAND ${CMAKE_COMMAND} -E env LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
-            $<TARGET_FILE:render_run> ${tamrel_screenshot} 2
+            $<TARGET_FILE:render_run> ${tamrel_screenshot} ${tamrel_screenshot_ratio}
     DEPENDS render_run
     COMMENT "Drawing the software centre's screenshot"
     VERBATIM)

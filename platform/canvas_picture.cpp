@@ -3,8 +3,6 @@
 
 #include <QColor>
 
-#include <cmath>
-
 namespace tamrel {
 
 namespace {
@@ -84,7 +82,7 @@ QRect CanvasPicture::takeWrittenPoints()
 
 QRect CanvasPicture::pointRect(int deviceX, int deviceY) const
 {
-    return {static_cast<int>(std::floor(deviceX / ratio())), static_cast<int>(std::floor(deviceY / ratio())), 2, 2};
+    return {m_map.logicalPixelOf(deviceX), m_map.logicalPixelOf(deviceY), 2, 2};
 }
 
 void CanvasPicture::clear()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "canvas_stamps.h"
 
+#include "unit_mapping.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -25,7 +27,8 @@ Stamp takeStamp(double ratio, double reach, Draw draw)
     {
         QPainter p(&scratch);
         preparePainter(p);
-        draw(p, QPointF(origin / ratio, origin / ratio));
+        const UnitMapping at(ratio);
+        draw(p, QPointF(at.logicalOf(origin), at.logicalOf(origin)));
     }
     Stamp stamp;
     stamp.ratio = ratio;
@@ -55,7 +58,7 @@ const Stamp* StampCache::circle(double radius, double ratio)
         return nullptr;
     Stamp stamp = takeStamp(ratio, radius + 1.0, [radius](QPainter& p, QPointF at) {
         p.setPen(penOf(Qt::black));
-        p.drawEllipse(at + QPointF(0.5, 0.5), radius, radius);
+        p.drawEllipse(at + QPointF(UnitMapping::kPixelCentre, UnitMapping::kPixelCentre), radius, radius);
     });
     stamp.radius = radius;
     return &m_circles.emplace_back(std::move(stamp));

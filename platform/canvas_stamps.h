@@ -27,7 +27,7 @@ inline void preparePainter(QPainter& p)
 }
 
 // Lines, outlines and circles are one logical pixel wide (two device pixels at ratio 2) and run
-// through pixel centres, so they cover exactly the pixels a point at the same place covers.
+// through pixel centres (UnitMapping::kPixelCentre).
 inline QPen penOf(const QColor& colour) { return QPen(colour, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin); }
 
 struct Stamp {

@@ -25,18 +25,11 @@ inline constexpr Colour kBlack{0, 0, 0};
 inline constexpr Colour kWhite{255, 255, 255};
 inline constexpr Colour kLightYellow{255, 255, 192};
 
-// The simulation window's client area is 640 x 400 canvas units, origin top left, y downwards.
-// A unit measures 17.765625 twips across and 21.4875 twips down; a logical pixel is 15 twips.
+// The simulation window's client area is 640 x 400 canvas units, origin top left, y downwards; where
+// they land in pixels is the unit mapping's (unit_mapping.h).
 namespace units {
 inline constexpr double kCanvasWidth = 640.0;
 inline constexpr double kCanvasHeight = 400.0;
-inline constexpr double kTwipsPerUnitX = 17.765625;
-inline constexpr double kTwipsPerUnitY = 21.4875;
-inline constexpr double kTwipsPerPixel = 15.0;
-inline constexpr double kPixelsPerUnitX = kTwipsPerUnitX / kTwipsPerPixel; // 1.184375
-inline constexpr double kPixelsPerUnitY = kTwipsPerUnitY / kTwipsPerPixel; // 1.4325
-inline constexpr int kCanvasPixelWidth = 758;  // 11370 twips
-inline constexpr int kCanvasPixelHeight = 573; // 8595 twips
 } // namespace units
 
 // One item of a print statement: a text written unchanged, or a number written by the number rule

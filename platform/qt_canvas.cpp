@@ -108,15 +108,16 @@ Q_NEVER_INLINE void QtCanvas::paintPoint(int deviceX, int deviceY, Colour colour
         postFlush();
         return;
     }
-    picture.paint().fillRect(QRectF(deviceX / picture.ratio(), deviceY / picture.ratio(), 1.0, 1.0), toQColor(colour));
+    const UnitMapping& map = picture.map();
+    picture.paint().fillRect(QRectF(map.logicalOf(deviceX), map.logicalOf(deviceY), 1.0, 1.0), toQColor(colour));
     markDirty(picture.pointRect(deviceX, deviceY));
 }
 
 void QtCanvas::drawLine(double x1, double y1, double x2, double y2)
 {
     const UnitMapping& map = m_d->picture.map();
-    const QPointF a(map.logicalX(x1) + 0.5, map.logicalY(y1) + 0.5);
-    const QPointF b(map.logicalX(x2) + 0.5, map.logicalY(y2) + 0.5);
+    const QPointF a(map.centreX(x1), map.centreY(y1));
+    const QPointF b(map.centreX(x2), map.centreY(y2));
     m_d->picture.paintWithPen(m_d->fore).drawLine(a, b);
     markDirty(withRepaintMargin(QRectF(a, b).normalized().toAlignedRect()));
 }
@@ -127,7 +128,7 @@ void QtCanvas::drawBox(double x1, double y1, double x2, double y2, Colour colour
     const UnitMapping& map = m_d->picture.map();
     const QRectF box = QRectF(QPointF(map.logicalX(x1), map.logicalY(y1)), QPointF(map.logicalX(x2), map.logicalY(y2)))
                            .normalized()
-                           .translated(0.5, 0.5);
+                           .translated(UnitMapping::kPixelCentre, UnitMapping::kPixelCentre);
     m_d->picture.paintWithPen(colour).drawRect(box);
     markDirty(withRepaintMargin(box.toAlignedRect()));
 }
@@ -137,7 +138,7 @@ void QtCanvas::drawCircle(double x, double y, double r, Colour colour)
     CanvasPicture& picture = m_d->picture;
     const int deviceX = picture.map().deviceX(x);
     const int deviceY = picture.map().deviceY(y);
-    const QPointF centre(deviceX / picture.ratio() + 0.5, deviceY / picture.ratio() + 0.5);
+    const QPointF centre(picture.map().centreOf(deviceX), picture.map().centreOf(deviceY));
     const double radius = UnitMapping::exactX(r);
     if (!picture.stampCircle(radius, deviceX, deviceY, colour))
         picture.paintWithPen(colour).drawEllipse(centre, radius, radius);

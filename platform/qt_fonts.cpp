@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt_fonts.h"
 
-#include <QString>
+#include "unit_mapping.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QString>
 
 namespace tamrel {
 
@@ -18,7 +17,7 @@ QFont programFont(double points, bool bold, bool italic)
     font.setStyleHint(QFont::SansSerif);
     // Pixels, not points: a point size would be scaled by each device's logical DPI and move the
     // texts on the fixed layout. Whole pixels, as the original font rendering had them.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+    font.setPixelSize(UnitMapping::pointsToPixels(points));
     font.setBold(bold);
     font.setItalic(italic);
     return font;

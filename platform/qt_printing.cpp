@@ -91,23 +91,25 @@ PrintResult printWindow(QWidget& window)
     return PrintResult::Printed;
 }
 
-void reportPrintProblem(Dialogs& dialogs, PrintResult result)
+const char* printProblemText(PrintResult result)
 {
-    const char* text = nullptr;
     switch (result) {
     case PrintResult::Printed:
-        return;
+        break;
     case PrintResult::NoPrinter:
-        text = "Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein.";
-        break;
+        return "Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein.";
     case PrintResult::Failed:
-        text = "Der Ausdruck ist fehlgeschlagen.";
-        break;
+        return "Der Ausdruck ist fehlgeschlagen.";
     case PrintResult::Stopped:
-        text = "Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.";
-        break;
+        return "Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.";
     }
-    dialogs.messageBox(text, kPrintProblemTitle);
+    return nullptr;
+}
+
+void reportPrintProblem(Dialogs& dialogs, PrintResult result)
+{
+    if (const char* text = printProblemText(result))
+        dialogs.messageBox(text, kPrintProblemTitle);
 }
 
 } // namespace tamrel

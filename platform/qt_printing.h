@@ -19,6 +19,9 @@ PrintResult printWindow(QWidget& window);
 
 inline constexpr const char* kPrintProblemTitle = "Drucken";
 
+// The German notice for a page that did not come out; null when it did.
+const char* printProblemText(PrintResult result);
+
 // Tells the user in a message box, in German, when the page did not come out; nothing when it did.
 void reportPrintProblem(Dialogs& dialogs, PrintResult result);
 

@@ -1,14 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's layout units land in pixels: canvas units of the simulation window in device
-// pixels at a device pixel ratio, and the twips of the forms in logical pixels. Plain C++, so the
-// rule is the same for the canvas, the windows and every test that checks a picture.
+// pixels at a device pixel ratio, device pixels back in logical ones, the twips of the forms and the
+// points of the fonts in logical pixels. Plain C++, so the rule is the same for the canvas, the
+// windows and every test that checks a picture.
 
 #include "platform_services.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamrel {
+
+namespace units {
+// The forms were laid out for 96 logical pixels an inch: 1440 twips, 72 points.
+inline constexpr int kTwipsPerInch = 1440;
+inline constexpr int kPointsPerInch = 72;
+inline constexpr int kPixelsPerInch = 96;
+static_assert(kTwipsPerInch % kPixelsPerInch == 0, "a logical pixel is a whole number of twips");
+inline constexpr int kTwipsPerPixel = kTwipsPerInch / kPixelsPerInch;
+// The canvas, the simulation window's whole client area, in twips. The packaging reads these two and
+// the three above (cmake/Packaging.cmake).
+inline constexpr int kCanvasTwipsWidth = 11370;
+inline constexpr int kCanvasTwipsHeight = 8595;
+// 17.765625 and 21.4875 twips to a unit.
+inline constexpr double kTwipsPerUnitX = kCanvasTwipsWidth / kCanvasWidth;
+inline constexpr double kTwipsPerUnitY = kCanvasTwipsHeight / kCanvasHeight;
+inline constexpr double kPixelsPerUnitX = kTwipsPerUnitX / kTwipsPerPixel; // 1.184375
+inline constexpr double kPixelsPerUnitY = kTwipsPerUnitY / kTwipsPerPixel; // 1.4325
+// The canvas in logical pixels, 758 x 573: a whole number of them, so the window is just as large.
+static_assert(kCanvasTwipsWidth % kTwipsPerPixel == 0, "the canvas is a whole number of pixels wide");
+static_assert(kCanvasTwipsHeight % kTwipsPerPixel == 0, "the canvas is a whole number of pixels high");
+inline constexpr int kCanvasPixelWidth = kCanvasTwipsWidth / kTwipsPerPixel;
+inline constexpr int kCanvasPixelHeight = kCanvasTwipsHeight / kTwipsPerPixel;
+} // namespace units
 
 class UnitMapping {
 public:
@@ -39,6 +64,17 @@ public:
     double logicalX(double x) const { return deviceX(x) / m_ratio; }
     double logicalY(double y) const { return deviceY(y) / m_ratio; }
 
+    // A device pixel's left or top edge in logical pixels, and the logical pixel it lies in.
+    double logicalOf(int devicePixel) const { return devicePixel / m_ratio; }
+    int logicalPixelOf(int devicePixel) const { return static_cast<int>(std::floor(devicePixel / m_ratio)); }
+
+    // Lines and outlines one logical pixel wide run through the centres of the pixels they cover, so
+    // they cover exactly the pixels a point at the same place covers.
+    static constexpr double kPixelCentre = 0.5;
+    double centreX(double x) const { return logicalX(x) + kPixelCentre; }
+    double centreY(double y) const { return logicalY(y) + kPixelCentre; }
+    double centreOf(int devicePixel) const { return logicalOf(devicePixel) + kPixelCentre; }
+
     // A length or a layout position in canvas units (controls over the canvas, a span of the picture),
     // rounded to whole pixels at this ratio; nothing is held back at the canvas's edges.
     int pixelsX(double x) const { return roundToInt(x * units::kPixelsPerUnitX * m_ratio); }
@@ -53,6 +89,12 @@ public:
 
     // The forms were laid out in twips, 15 to a logical pixel; to the nearest pixel.
     static int twipsToPixels(double twips) { return roundToInt(twips / units::kTwipsPerPixel); }
+    // A font size in points as whole logical pixels, at least one: the texts keep their place on the
+    // fixed layout whatever the screen's logical DPI.
+    static int pointsToPixels(double points)
+    {
+        return std::max(1, static_cast<int>(std::lround(points * double(units::kPixelsPerInch) / double(units::kPointsPerInch))));
+    }
 
 private:
     // Rounds half away from zero like std::round, written out because the library call costs more

@@ -22,6 +22,7 @@ void prepareRun(RunRecord& run, double UB, double UG, double SE)
     run.IA = 0;
     run.V = 0.0;
     run.W = 0;
+    run.inelasticCollisions = 0;
 }
 
 void restartRunAt(RunRecord& run, double UB)
@@ -33,6 +34,7 @@ void restartRunAt(RunRecord& run, double UB)
     run.IA = 0;
     run.V = 0.0;
     run.W = 0;
+    run.inelasticCollisions = 0;
 }
 
 namespace {
@@ -47,6 +49,7 @@ void collide(RunRecord& run, Canvas& canvas, RandomSource& random)
     run.V = std::sqrt(run.V * run.V - run.VK2);
     run.Y += 3.0 * (0.5 - static_cast<double>(random.next()));
     canvas.drawCircle(run.X, run.Y, 4.0, kRed);
+    ++run.inelasticCollisions;
 }
 
 void nextElectron(RunRecord& run)

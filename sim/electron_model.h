@@ -27,6 +27,9 @@ struct RunRecord {
     double V = 0.0; // along x; negative on the way back in region 2
     int W = 0;      // turn-around counter of the electron in flight
     int IA = 0;     // electrons counted at the collector
+    // Inelastic collisions in this run, each marked by a red circle: the number a listener is told
+    // instead of being shown the circles.
+    int inelasticCollisions = 0;
 };
 
 namespace tube {

@@ -7,10 +7,15 @@ namespace tamrel {
 
 namespace {
 
+constexpr double kFirstVolts = 1.0;
+constexpr double kLastVolts = 30.0;
+
+} // namespace
+
 // Shortest general form with at most 15 significant digits, as the canvas prints numbers, so a step
 // of 1.1 gives 4.3, not 4.300000000000001. Unlike the canvas, a leading zero stays ("0,3"): that is
 // what a spreadsheet reads.
-std::string cell(double value, std::string_view decimalSeparator)
+std::string valueText(double value, std::string_view decimalSeparator)
 {
     if (value == 0.0)
         value = 0.0; // no "-0"
@@ -26,29 +31,32 @@ std::string cell(double value, std::string_view decimalSeparator)
     return out;
 }
 
-constexpr double kFirstVolts = 1.0;
-constexpr double kLastVolts = 30.0;
-
-} // namespace
+std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF)
+{
+    std::vector<SweepRow> rows;
+    if (!(STUF > 0.0))
+        return rows;
+    // The same additions as the sweep makes, so every Ub and entry is exactly the one it used.
+    for (double UB = kFirstVolts; UB <= kLastVolts; UB += STUF) {
+        const auto k = currentIndex(UB + STUF);
+        rows.push_back({UB, k ? currents[*k] : 0});
+    }
+    return rows;
+}
 
 std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator)
 {
     std::string table = "Ub in V\tIa\n";
-    if (!(STUF > 0.0))
-        return table;
-    // The same additions as the sweep makes, so every Ub and entry is exactly the one it used.
-    for (double UB = kFirstVolts; UB <= kLastVolts; UB += STUF) {
-        const auto k = currentIndex(UB + STUF);
-        const int IA = k ? currents[*k] : 0;
-        table += cell(UB, decimalSeparator) + '\t' + std::to_string(IA) + '\n';
-    }
+    for (const SweepRow& row : sweepRows(currents, STUF))
+        table += valueText(row.UB, decimalSeparator) + '\t' + std::to_string(row.IA) + '\n';
     return table;
 }
 
 std::string runTable(const RunRecord& run, std::string_view decimalSeparator)
 {
-    return "Ub in V\tUg in V\tSE\tIa\n" + cell(run.UB, decimalSeparator) + '\t' + cell(run.UG, decimalSeparator) +
-           '\t' + cell(run.SE, decimalSeparator) + '\t' + std::to_string(run.IA) + '\n';
+    return "Ub in V\tUg in V\tSE\tIa\n" + valueText(run.UB, decimalSeparator) + '\t' +
+           valueText(run.UG, decimalSeparator) + '\t' + valueText(run.SE, decimalSeparator) + '\t' +
+           std::to_string(run.IA) + '\n';
 }
 
 std::optional<std::string> measuredValues(const StartController& controller, std::string_view decimalSeparator)

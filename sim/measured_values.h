@@ -10,12 +10,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamrel {
 
-// A sweep with step STUF: one row per run, "Ub in V" and "Ia". The runs were made at Ub = 1, 1 + STUF,
-// 1 + 2 STUF, ... up to 30; each count was stored when Ub was raised past the run, so it stands at
-// the entry of the next Ub.
+// A number as the tables write it: shortest general form with at most 15 significant digits, the given
+// decimal separator, a zero before it below 1 ("0,3"), no blanks.
+std::string valueText(double value, std::string_view decimalSeparator);
+
+// One run of a sweep: its Ub and the count it gave.
+struct SweepRow {
+    double UB;
+    int IA;
+};
+
+// The runs of a sweep with step STUF, in order: Ub = 1, 1 + STUF, 1 + 2 STUF, ... up to 30; each count
+// was stored when Ub was raised past the run, so it stands at the entry of the next Ub.
+std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF);
+
+// A sweep with step STUF: one row per run of sweepRows, "Ub in V" and "Ia".
 std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator);
 
 // One mode-a run: Ub, Ug, SE and the count Ia.

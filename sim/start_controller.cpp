@@ -2,6 +2,7 @@
 #include "start_controller.h"
 
 #include "answer_number.h"
+#include "picture_text.h"
 #include "run_scene.h"
 
 #include <string>
@@ -193,6 +194,8 @@ std::optional<double> StartController::ask(const ParameterDialog& dialog)
         const auto value = answerValue(answer);
         if (value && *value >= dialog.lowest && *value <= dialog.highest)
             return value;
+        // The same dialog comes again without a word on the screen; a listener is told why.
+        announce(rejectedAnswerAnnouncement(dialog));
     }
 }
 
@@ -223,6 +226,7 @@ StartController::Next StartController::startRun()
     m_phase = Phase::RunShown;
     m_s.controls.setEnabled(Control::Start, true);
     m_s.controls.setVisible(Control::Again, true);
+    announce(runAnnouncement(m_run));
     return Next::Return;
 }
 
@@ -268,6 +272,8 @@ StartController::Next StartController::drawCurve()
     m_phase = Phase::CurveShown;
     m_s.controls.setVisible(Control::Start, false);
     m_s.controls.setVisible(Control::Again, false);
+    // Once for the whole sweep: its thirty counts are told by the picture's text, not one by one.
+    announce(curveAnnouncement(m_IAR, m_STUF));
     return Next::Return;
 }
 
@@ -278,6 +284,12 @@ bool StartController::takeAgainRequest()
     m_s.flags.HH = 0;
     m_s.controls.setEnabled(Control::Start, true);
     return true;
+}
+
+void StartController::announce(const std::string& text) const
+{
+    if (m_s.announce)
+        m_s.announce(text);
 }
 
 bool StartController::pumpDuringRun()

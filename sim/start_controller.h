@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tamrel {
 
@@ -28,6 +29,9 @@ struct StartServices {
     WindowFlags& flags;
     // The simulation window's leave operation (HALT = -1, unload, back to the menu).
     std::function<void()> leaveToMenu;
+    // Has a screen reader speak the text, without taking the focus from where the user is. Empty:
+    // nobody listens.
+    std::function<void(const std::string&)> announce = {};
 };
 
 // The Start button's captions: the accelerator mark goes with the first click and comes back when the
@@ -114,6 +118,7 @@ private:
     std::optional<double> ask(const ParameterDialog& dialog);
     // HH = 1: clears it and enables Start; true when the handler should ask for new values.
     bool takeAgainRequest();
+    void announce(const std::string& text) const;
     // A pump inside the run, held while the user keeps the mouse on the scroll bar; true when left.
     bool pumpDuringRun();
     void waitOneStep();

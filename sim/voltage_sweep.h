@@ -6,6 +6,7 @@
 #include "electron_model.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace tamrel {
@@ -13,11 +14,22 @@ namespace tamrel {
 // Collector counts of a sweep, indexed by the rounded Ub at which they were stored.
 using CurrentArray = std::array<int, 61>;
 
-namespace plot {
-inline constexpr double kX0 = 30.0;
-inline constexpr double kY0 = 250.0;
-inline constexpr double kUnitsPerVolt = 8.0;
-} // namespace plot
+// Volts and counts on the curve's plot, in canvas units: volts along x from the origin X0, 8 units a
+// volt; counted electrons upwards from the x axis at Y0, one unit each (y grows downwards).
+struct CurvePlot {
+    double X0 = 30.0;
+    double Y0 = 250.0;
+    double unitsPerVolt = 8.0;
+
+    constexpr double x(double volts) const { return X0 + unitsPerVolt * volts; }
+    constexpr double y(double count) const { return Y0 - count; }
+    // Entry u of the current array stands two volts left of its own tick, so the count stored after
+    // the run at m volts (entry m + 1) stands above the tick m - 1, and entry 1, which no sweep
+    // writes, left of the vertical axis.
+    constexpr double entryX(std::size_t u) const { return x(static_cast<double>(u)) - 2 * unitsPerVolt; }
+};
+
+inline constexpr CurvePlot kCurvePlot{};
 
 // Entry of the current array for a Ub: the nearest whole volt, halves to the even neighbour
 // (2.5 -> 2, 5.5 -> 6). Nothing for a Ub whose entry would lie outside the array.

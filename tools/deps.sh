@@ -19,14 +19,21 @@ need_packages() {
 # talks to the X server through libxcb, found by pkg-config).
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2
     qt6-translations-l10n libxcb1-dev pkg-config)
+# What the accessibility tests need: Qt's platform interface, through which the offscreen test
+# switches Qt's accessibility on as a screen reader's bridge would, and the real accessibility bus a
+# screen reader listens on (the session bus, the AT-SPI registry and its Python client).
+A11Y_TEST_PACKAGES=(qt6-base-private-dev dbus dbus-x11 at-spi2-core python3-pyatspi)
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
-# clang for the fuzzer, what the package test uses to build, check and start the Debian package, and
-# the private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and
-# Qt's Wayland plugin.
+# clang for the fuzzer, what the package test uses to build, check and start the Debian package, the
+# private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and Qt's
+# Wayland plugin, and a desktop's clipboard manager (Xfce's, with a session bus of its own); the German
+# locale's sources and the C library's German messages, for the reasons of a failed save.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
-    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland)
+    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland
+    xfce4-settings dbus-daemon locales libc-l10n "${A11Y_TEST_PACKAGES[@]}")
+# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace, and the
+# X-Resource extension's library for the school day's count of X resources.
+BENCH_PACKAGES=(xvfb libxcb-res0-dev)
 # What tools/mutate.py needs on top of the tests: libclang's Python bindings, which read each file with
 # the build's flags, and rsync, which keeps each worker's copy of the tree.
 MUTATE_PACKAGES=(python3-clang-14 rsync)
-# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace.
-BENCH_PACKAGES=(xvfb)

@@ -8,6 +8,7 @@
 #include "x11_window_hints.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -55,6 +56,8 @@ MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function
     setObjectName(QStringLiteral("frmTamrel3"));
     keepTitleOnlyFrame(*this);
     setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
+    // Both windows bear the same title; a listener is told which one has come up.
+    setAccessibleName(QStringLiteral("Menü – Tamrel-Quisbo-Experiment"));
     setFont(programFont(kWindowFontPoints));
     setFixedSize(twipsToPixels(0, 0, 7500, 4335).size());
 
@@ -75,6 +78,7 @@ MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function
               twipsToPixels(840, 3600, 3015, 375), programFont(kWindowFontPoints));
     m_commandEnde = makeButton(this, "CommandEnde", QStringLiteral("Hauptmenü ; Ende"),
                                twipsToPixels(4320, 3540, 2775, 495));
+    m_commandEnde->setAccessibleDescription(QStringLiteral("Beendet das Programm"));
 
     setTabOrder(m_commandEnde, m_cmda);
     setTabOrder(m_cmda, m_cmdb);
@@ -109,6 +113,13 @@ void MenuWindow::choose(int mode)
     m_state.Z10 = 0;
     m_state.ZZZ = 0;
     emit modeChosen();
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The menu has no default button: Enter presses the focused one, as in the simulation window.
+    if (!pressButtonForEnter(*event, *this, nullptr))
+        QWidget::keyPressEvent(event);
 }
 
 void MenuWindow::closeEvent(QCloseEvent* event)

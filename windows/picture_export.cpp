@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageWriter>
@@ -97,7 +98,13 @@ PictureExport::PictureExport(QWidget& window, QtCanvas& canvas, const StartContr
     save->setShortcuts(QKeySequence::Save);
     save->setShortcutContext(Qt::WindowShortcut);
     connect(save, &QAction::triggered, this, &PictureExport::savePicture);
-    window.addActions({copy, save});
+    // The picture's menu from the keyboard, wherever the focus is in the window. The menu key also
+    // comes as a context-menu event on some platforms; the event filter takes that one.
+    auto* menuKey = new QAction(QStringLiteral("Menü des Bildes"), &window);
+    menuKey->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    connect(menuKey, &QAction::triggered, this, &PictureExport::showContextMenuAtFocus);
+    window.addActions({copy, save, menuKey});
 
     // A popup, not a menu of its own event loop: a run that is going on goes on under it.
     m_canvas.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -117,6 +124,17 @@ void PictureExport::showContextMenu(const QPoint& at)
     values->setEnabled(shownValues().has_value());
     menu->addAction(QStringLiteral("Bild kopieren"), this, &PictureExport::copyPicture);
     menu->popup(m_canvas.mapToGlobal(at));
+}
+
+void PictureExport::showContextMenuAtFocus()
+{
+    // One key press may arrive both as the shortcut and as a context-menu event: one menu is enough.
+    if (QApplication::activePopupWidget())
+        return;
+    const QWidget* focus = m_window.focusWidget();
+    const QPoint at = focus ? m_canvas.mapFromGlobal(focus->mapToGlobal(focus->rect().center()))
+                            : m_canvas.rect().center();
+    showContextMenu(at);
 }
 
 std::optional<std::string> PictureExport::shownValues() const
@@ -152,9 +170,18 @@ void PictureExport::savePicture()
 
 bool PictureExport::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    // A right click keeps each control's own menu (or none); from the keyboard the window's menu is
+    // the picture's, the speed bar and the text boxes included.
+    if (event->type() == QEvent::ContextMenu && widget->window() == &m_window &&
+        static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) {
+        showContextMenuAtFocus();
+        return true;
+    }
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
     if (widget->window() != &m_window || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) ||
         hasSelectedText(widget))
         return false;

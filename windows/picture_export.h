@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The simulation window's picture and numbers for worksheets: Ctrl+C and the canvas's context menu
-// put them on the clipboard, Ctrl+S saves the picture as PNG. The shortcuts belong to the window, so
+// The simulation window's picture and numbers for worksheets: Ctrl+C and the canvas's context menu (a
+// right click on the picture, or Shift+F10 and the menu key anywhere in the window) put them on the
+// clipboard, Ctrl+S saves the picture as PNG. The shortcuts belong to the window, so
 // they work whichever control has the focus, and inside the Start handler's event pumps too; they
 // only read the handler's state and the canvas, so a run goes on exactly as it would without them.
 
@@ -47,6 +48,7 @@ protected:
 private:
     std::optional<std::string> shownValues() const;
     void showContextMenu(const QPoint& at);
+    void showContextMenuAtFocus();
 
     QWidget& m_window;
     QtCanvas& m_canvas;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program.h"
 
+#include "accessibility.h"
 #include "backdrop_window.h"
+#include "focus_ring.h"
 #include "menu_window.h"
 #include "pacing.h"
 #include "qt_clock.h"
@@ -57,6 +59,8 @@ Program::Program(ProgramServices services, QObject* parent)
     , m_dialogs(m_services.dialogs ? *m_services.dialogs : *m_ownDialogs)
     , m_backdrop(std::make_unique<BackdropWindow>())
 {
+    installAccessibility();
+    installFocusRings();
     auto calibrate = m_services.calibrate;
     if (!calibrate)
         calibrate = [&clock = m_services.clock] { return measureCalibration(clock); };
@@ -135,6 +139,9 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     if (beforeStart)
         beforeStart(program);
     program.start();
+    // Returned from, not exited: as the application object ends, Qt's X11 plugin hands what the
+    // program put on the clipboard to the desktop's clipboard manager, so a table copied before the
+    // end can still be pasted into a worksheet after it.
     return QApplication::exec();
 }
 

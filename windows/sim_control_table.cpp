@@ -56,6 +56,9 @@ struct ControlRow {
     bool hidden = false;
     // Place in the keyboard's tab order.
     int tab = 0;
+    // What a screen reader says of it, where the caption does not say it (UTF-8; empty: the caption).
+    const char* accessibleName = "";
+    const char* accessibleDescription = "";
 };
 
 // In the order they are made, which is their stacking order: Picture1 lies beneath all the others.
@@ -63,29 +66,46 @@ constexpr std::array kControls{
     ControlRow{.name = "Picture1", .kind = Kind::Panel, .caption = "",
                .rect = {171.40, 340.66, 449.18, 56.54}, .backColour = kLightYellow, .tab = 7},
     ControlRow{.name = "cmdStart", .kind = Kind::Button, .caption = kStartCaption,
-               .rect = {385.01, 346.25, 102.16, 34.21}, .fontPoints = 13.5, .bold = true, .tab = 0},
+               .rect = {385.01, 346.25, 102.16, 34.21}, .fontPoints = 13.5, .bold = true, .tab = 0,
+               .accessibleDescription = "Nächster Schritt: Werte eingeben, den Lauf starten, nach dem Lauf neue "
+                                        "Werte eingeben"},
     ControlRow{.name = "cmdzuruck", .kind = Kind::Button, .caption = "nochmal(+Weiter)",
-               .rect = {385.01, 379.76, 102.16, 17.45}, .tab = 10},
+               .rect = {385.01, 379.76, 102.16, 17.45}, .tab = 10,
+               .accessibleName = "nochmal",
+               .accessibleDescription = "Bricht den Lauf ab und fragt neue Werte; danach Weiter drücken"},
     ControlRow{.name = "cmdNeu", .kind = Kind::WrappingButton,
                .caption = " &Untermenü         Hauptmenü    Ende", .rect = {298.05, 346.25, 81.90, 48.87},
-               .tab = 6},
+               .tab = 6,
+               .accessibleName = "Untermenü",
+               .accessibleDescription = "Zurück zum Hauptmenü, dort auch Ende des Programms"},
     ControlRow{.name = "cmdtext", .kind = Kind::Button, .caption = "Text",
-               .rect = {243.17, 346.25, 48.13, 34.21}, .tab = 5},
+               .rect = {243.17, 346.25, 48.13, 34.21}, .tab = 5,
+               .accessibleName = "Text: Hinweise zum Bild",
+               .accessibleDescription = "Zeigt die Hinweise zum Bild"},
     ControlRow{.name = "cmdDruck", .kind = Kind::Button, .caption = "&Drucker",
-               .rect = {182.37, 346.25, 54.88, 34.21}, .tab = 3},
+               .rect = {182.37, 346.25, 54.88, 34.21}, .tab = 3,
+               .accessibleDescription = "Druckt das Fenster auf dem Standarddrucker"},
     ControlRow{.name = "cmdEnde", .kind = Kind::WrappingButton, .caption = " &Hauptmenü            Ende",
-               .rect = {229.66, 299.48, 75.15, 34.21}, .hidden = true, .tab = 1},
+               .rect = {229.66, 299.48, 75.15, 34.21}, .hidden = true, .tab = 1,
+               .accessibleName = "Hauptmenü",
+               .accessibleDescription = "Zurück zum Hauptmenü, dort auch Ende des Programms"},
     ControlRow{.name = "hsbSpeed", .kind = Kind::ScrollBar, .caption = "",
-               .rect = {493.09, 368.59, 122.43, 23.04}, .tab = 2},
+               .rect = {493.09, 368.59, 122.43, 23.04}, .tab = 2,
+               .accessibleName = "Tempo",
+               .accessibleDescription = "Links schnell, rechts langsam. Leertaste oder Maustaste gedrückt halten: "
+                                        "Kurz-Halt"},
     ControlRow{.name = "lblSchnell", .kind = Kind::MultiLineTextBox,
                .caption = "Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n",
-               .rect = {493.93, 346.25, 122.43, 23.04}, .fontPoints = 8.25, .centred = true, .tab = 4},
+               .rect = {493.93, 346.25, 122.43, 23.04}, .fontPoints = 8.25, .centred = true, .tab = 4,
+               .accessibleName = "Hinweis zum Tempo-Regler"},
     ControlRow{.name = "txtIA", .kind = Kind::TextBox, .caption = " ",
                .rect = {352.08, 318.32, 195.88, 17.45},
-               .fontPoints = 12, .bold = true, .textColour = kTextRed, .hidden = true, .tab = 9},
+               .fontPoints = 12, .bold = true, .textColour = kTextRed, .hidden = true, .tab = 9,
+               .accessibleName = "Auffängerstrom Ia"},
     ControlRow{.name = "txtFR", .kind = Kind::MultiLineTextBox, .caption = " \r\n",
                .rect = {50.66, 341.36, 95.41, 50.96}, .textColour = kTextRed, .backColour = kWhite,
-               .framed = false, .tab = 8},
+               .framed = false, .tab = 8,
+               .accessibleName = "Betriebsart"},
 };
 
 QWidget* makeButton(QPushButton* button)
@@ -166,6 +186,10 @@ QWidget* makeControl(QWidget* parent, const ControlRow& row)
                              toQColor(*row.backColour));
         widget->setPalette(palette);
     }
+    if (*row.accessibleName)
+        widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
+    if (*row.accessibleDescription)
+        widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
     if (row.hidden)
         widget->hide();
     return widget;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim_window.h"
 
+#include "accessibility.h"
+#include "focus_ring.h"
 #include "idle_scene.h"
 #include "picture_export.h"
+#include "picture_text.h"
 #include "qt_canvas.h"
 #include "qt_fonts.h"
 #include "sim_control_table.h"
@@ -13,6 +16,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -27,14 +31,26 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
     setObjectName(QStringLiteral("frmTamrel2"));
     keepTitleOnlyFrame(*this);
     setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
+    // Both windows bear the same title; a listener is told which one has come up.
+    setAccessibleName(QStringLiteral("Versuch – Tamrel-Quisbo-Experiment"));
     setFont(programFont(kWindowFontPoints));
     setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);
     buildControls();
 
     m_controller = std::make_unique<StartController>(StartServices{
-        *m_canvas, m_pump, m_services.dialogs, *m_controls, m_services.random, m_services.clock, m_menu,
-        m_flags, [this] { leaveToMenu(); }});
+        *m_texts, m_pump, m_services.dialogs, *m_controls, m_services.random, m_services.clock, m_menu,
+        m_flags, [this] { leaveToMenu(); },
+        [this](const std::string& text) { m_announcement->announce(QString::fromStdString(text)); }});
     new PictureExport(*this, *m_canvas, *m_controller, m_services);
+}
+
+QString SimWindow::pictureText() const
+{
+    // A reader may ask before the window is complete.
+    if (!m_controller)
+        return {};
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    return QString::fromStdString(tamrel::pictureText(*m_texts, *m_controller, separator));
 }
 
 SimWindow::~SimWindow() = default;
@@ -55,6 +71,9 @@ void SimWindow::buildControls()
     m_canvas = new QtCanvas(this);
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_canvas->setGeometry(0, 0, units::kCanvasPixelWidth, units::kCanvasPixelHeight);
+    // The same separator as the canvas writes its numbers with.
+    m_texts = std::make_unique<CanvasTexts>(*m_canvas, QLocale().decimalPoint().toStdString());
+    exposePictureText(*m_canvas, [this] { return pictureText(); });
 
     const ControlsByName controls = makeSimWindowControls(*this);
 
@@ -62,9 +81,11 @@ void SimWindow::buildControls()
     m_cmdStart->setDefault(true);
     m_hsbSpeed = made<SpeedScrollBar>(controls, "hsbSpeed");
     auto* cmdzuruck = made<QPushButton>(controls, "cmdzuruck");
-    m_controls = std::make_unique<SimWindowControls>(*m_cmdStart, *cmdzuruck,
-                                                     *made<QLineEdit>(controls, "txtIA"),
+    m_txtIA = made<QLineEdit>(controls, "txtIA");
+    m_controls = std::make_unique<SimWindowControls>(*m_cmdStart, *cmdzuruck, *m_txtIA,
                                                      *made<QTextEdit>(controls, "txtFR"), *m_hsbSpeed);
+    // Above every control, and never in the way of one.
+    m_announcement = new Announcement(*this);
 
     connect(m_cmdStart, &QPushButton::clicked, this, &SimWindow::startClicked);
     connect(made<QPushButton>(controls, "cmdtext"), &QPushButton::clicked, this, &SimWindow::showHelp);
@@ -78,7 +99,7 @@ void SimWindow::load()
 {
     centreOnScreen(*this);
     new CentreWhenFramed(*this);
-    drawIdleScene(*m_canvas, m_services.random);
+    drawIdleScene(*m_texts, m_services.random);
     m_canvas->flush();
     m_cmdStart->setEnabled(true);
     m_cmdStart->setFocus();
@@ -95,6 +116,9 @@ void SimWindow::startClicked()
         deleteLater();
         return;
     }
+    // The read-out, which the tab key reaches, tells the values behind its count.
+    m_txtIA->setAccessibleDescription(
+        QString::fromStdString(shownValuesText(*m_controller, QLocale().decimalPoint().toStdString())));
     m_canvas->flush();
 }
 
@@ -106,8 +130,16 @@ void SimWindow::showHelp()
 
 void SimWindow::printPicture()
 {
-    m_canvas->captureBackground();
-    reportPrintProblem(m_services.dialogs, m_services.print(*this));
+    // Through the texts, so the captured picture's texts stay with it.
+    m_texts->captureBackground();
+    const PrintResult result = [this] {
+        const FocusRing::HiddenWhile noRing(*this);
+        return m_services.print(*this);
+    }();
+    // Told as the notice comes up: its box takes the focus, and what it says is the news.
+    if (const char* notice = printProblemText(result))
+        m_announcement->announce(QString::fromUtf8(notice));
+    reportPrintProblem(m_services.dialogs, result);
 }
 
 void SimWindow::leaveToMenu()
@@ -154,15 +186,8 @@ void SimWindow::closeEvent(QCloseEvent* event)
 
 void SimWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    if (!pressButtonForEnter(*event, *this, m_cmdStart))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    // Enter presses the focused button, or else the default button.
-    auto* focused = qobject_cast<QPushButton*>(focusWidget());
-    QPushButton* target = focused ? focused : m_cmdStart;
-    if (target->isVisible() && target->isEnabled())
-        target->click();
 }
 
 

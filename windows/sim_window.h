@@ -15,10 +15,13 @@
 
 #include <memory>
 
+class QLineEdit;
 class QPushButton;
 
 namespace tamrel {
 
+class Announcement;
+class CanvasTexts;
 class QtCanvas;
 class SimWindowControls;
 class SpeedScrollBar;
@@ -39,6 +42,8 @@ public:
     void unloadForEnd();
 
     QtCanvas& canvas() const { return *m_canvas; }
+    // The picture in words, as a screen reader reads it.
+    QString pictureText() const;
     const WindowFlags& flags() const { return m_flags; }
     const StartController& controller() const { return *m_controller; }
     // The controls as the Start handler reaches them.
@@ -68,6 +73,10 @@ private:
     WindowServices m_services;
     WindowFlags m_flags;
     QtCanvas* m_canvas = nullptr;
+    // Everything is drawn through it, so the picture's texts are known.
+    std::unique_ptr<CanvasTexts> m_texts;
+    Announcement* m_announcement = nullptr;
+    QLineEdit* m_txtIA = nullptr;
     QtEventPump m_pump;
     QPushButton* m_cmdStart = nullptr;
     SpeedScrollBar* m_hsbSpeed = nullptr;

@@ -2,6 +2,7 @@
 #include "speed_scroll_bar.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tamrel {
@@ -15,7 +16,13 @@ SpeedScrollBar::SpeedScrollBar(QWidget* parent)
 
 void SpeedScrollBar::takeButtons(Qt::MouseButtons buttons)
 {
-    m_held = buttons.testFlag(Qt::LeftButton);
+    m_mouseHeld = buttons.testFlag(Qt::LeftButton);
+}
+
+void SpeedScrollBar::letGo()
+{
+    m_mouseHeld = false;
+    m_keyHeld = false;
 }
 
 void SpeedScrollBar::mousePressEvent(QMouseEvent* event)
@@ -39,22 +46,54 @@ void SpeedScrollBar::mouseReleaseEvent(QMouseEvent* event)
     QScrollBar::mouseReleaseEvent(event);
 }
 
+void SpeedScrollBar::keyPressEvent(QKeyEvent* event)
+{
+    // A scroll bar's own keys move towards "up" on the left arrow; here the left end is the fast one
+    // and the arrows go where the captions say. Page Up and Home already lead to the left end.
+    switch (event->key()) {
+    case Qt::Key_Left:
+        triggerAction(SliderSingleStepSub);
+        return;
+    case Qt::Key_Right:
+        triggerAction(SliderSingleStepAdd);
+        return;
+    case Qt::Key_Space:
+        // The key repeats while held; only the first press starts the halt.
+        if (!event->isAutoRepeat())
+            m_keyHeld = true;
+        return;
+    default:
+        QScrollBar::keyPressEvent(event);
+    }
+}
+
+void SpeedScrollBar::keyReleaseEvent(QKeyEvent* event)
+{
+    // A held key sends release and press pairs marked as repeats; only the real release ends the halt.
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_keyHeld = false;
+        return;
+    }
+    QScrollBar::keyReleaseEvent(event);
+}
+
 void SpeedScrollBar::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Also the menu key and Shift+F10: the bar offers no menu.
+    // The window opens the picture's menu for the menu key and Shift+F10 before this is reached; the
+    // bar itself offers none.
     event->accept();
 }
 
 void SpeedScrollBar::focusOutEvent(QFocusEvent* event)
 {
     // A popup opening, another window activated: the release will not come here.
-    m_held = false;
+    letGo();
     QScrollBar::focusOutEvent(event);
 }
 
 void SpeedScrollBar::hideEvent(QHideEvent* event)
 {
-    m_held = false;
+    letGo();
     QScrollBar::hideEvent(event);
 }
 
@@ -62,7 +101,7 @@ void SpeedScrollBar::changeEvent(QEvent* event)
 {
     if ((event->type() == QEvent::ActivationChange && !isActiveWindow())
         || (event->type() == QEvent::EnabledChange && !isEnabled()))
-        m_held = false;
+        letGo();
     QScrollBar::changeEvent(event);
 }
 

@@ -10,6 +10,8 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -98,5 +100,18 @@ protected:
 private:
     QWidget& m_window;
 };
+
+// Enter and Return press the focused button, or else the window's default button (none: nothing), as
+// the space bar does. True when the key was one of them; the caller then takes it as handled.
+inline bool pressButtonForEnter(const QKeyEvent& event, QWidget& window, QPushButton* defaultButton)
+{
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+        return false;
+    auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
+    QPushButton* target = focused ? focused : defaultButton;
+    if (target && target->isVisible() && target->isEnabled())
+        target->click();
+    return true;
+}
 
 } // namespace tamrel

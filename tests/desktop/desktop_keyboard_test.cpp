@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program by keyboard alone: the Tab key walks each window's controls in their order from the
 // focus a window opens with, and every button is pressed by Space where Tab reaches it, by its
-// accelerator, or (Start) by Enter.
+// accelerator, or by Enter (the focused button, or else Start).
 
 #include "desktop_rig.h"
 
@@ -135,8 +135,10 @@ private slots:
         row("menu: Space on CommandEnde", menu, 0, Qt::Key_Space, Effect::Ended);
         row("menu: Tab, Space on cmda", menu, 1, Qt::Key_Space, Effect::ModeA);
         row("menu: 2 Tabs, Space on cmdb", menu, 2, Qt::Key_Space, Effect::ModeB);
-        // The menu has no default button.
-        row("menu: Enter on CommandEnde", menu, 0, Qt::Key_Return, Effect::Nothing);
+        // The menu has no default button: Enter presses the focused one.
+        row("menu: Enter on CommandEnde", menu, 0, Qt::Key_Return, Effect::Ended);
+        row("menu: Tab, Enter on cmda", menu, 1, Qt::Key_Return, Effect::ModeA);
+        row("menu: 2 Tabs, keypad Enter on cmdb", menu, 2, Qt::Key_Enter, Effect::ModeB);
 
         row("Enter at the opening focus presses Start", sim, 0, Qt::Key_Return, Effect::AskedUb);
         row("Space on cmdStart", sim, 0, Qt::Key_Space, Effect::AskedUb);

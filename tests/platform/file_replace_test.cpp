@@ -56,8 +56,9 @@ struct PictureDisk {
 
 #define SKIP_WITHOUT_DISK(d)                                                                                 \
     do {                                                                                                     \
-        if (!(d).disk.mounted())                                                                             \
+        if (!(d).disk.mounted()) {                                                                           \
             GTEST_SKIP() << (d).disk.whyNot();                                                               \
+        }                                                                                                    \
     } while (false)
 
 constexpr std::size_t kKiB = 1024;

@@ -155,4 +155,71 @@ TEST(UnitMapping, TwipsAreFifteenToAPixelRoundedHalfAwayFromZero)
         EXPECT_EQ(UnitMapping::twipsToPixels(c.twips), c.pixels) << c.twips << " twips";
 }
 
+// The canvas and the window around it: 11370 x 8595 twips, whole logical pixels at every whole ratio.
+TEST(UnitMapping, TheCanvasIsItsTwipsInPixels)
+{
+    EXPECT_EQ(units::kCanvasPixelWidth, 758);
+    EXPECT_EQ(units::kCanvasPixelHeight, 573);
+    EXPECT_DOUBLE_EQ(units::kTwipsPerUnitX, 17.765625);
+    EXPECT_DOUBLE_EQ(units::kTwipsPerUnitY, 21.4875);
+    const struct {
+        double ratio;
+        int width;
+        int height;
+    } cases[] = {{1, 758, 573}, {1.5, 1137, 860}, {2, 1516, 1146}, {3, 2274, 1719}};
+    for (const auto& c : cases) {
+        const UnitMapping map(c.ratio);
+        EXPECT_EQ(map.width(), c.width) << "ratio " << c.ratio;
+        EXPECT_EQ(map.height(), c.height) << "ratio " << c.ratio;
+    }
+}
+
+// Device pixels back in logical ones: the edge a drawing starts on, the logical pixel a point marks,
+// and the centre a line one logical pixel wide runs through.
+TEST(UnitMapping, DevicePixelsInLogicalOnesAndTheirCentres)
+{
+    const struct {
+        double ratio;
+        int device;
+        double edge;
+        int pixel;
+        double centre;
+    } cases[] = {
+        {1, 0, 0, 0, 0.5},         {1, 757, 757, 757, 757.5},    {1, -1, -1, -1, -0.5},
+        {2, 1, 0.5, 0, 1.0},       {2, 1514, 757, 757, 757.5},   {2, -1, -0.5, -1, 0.0},
+        {1.5, 4, 4 / 1.5, 2, 4 / 1.5 + 0.5}, {1.5, 3, 2, 2, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device pixel " << c.device << " at ratio " << c.ratio);
+        const UnitMapping map(c.ratio);
+        EXPECT_DOUBLE_EQ(map.logicalOf(c.device), c.edge);
+        EXPECT_EQ(map.logicalPixelOf(c.device), c.pixel);
+        EXPECT_DOUBLE_EQ(map.centreOf(c.device), c.centre);
+    }
+    // A canvas position's centre is that of the device pixel it lands on.
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        const UnitMapping map(ratio);
+        for (const double at : {0.0, 4.0, 554.0, 639.4, 640.0}) {
+            EXPECT_DOUBLE_EQ(map.centreX(at), map.centreOf(map.deviceX(at))) << at << " at ratio " << ratio;
+            EXPECT_DOUBLE_EQ(map.centreY(at * 0.625), map.centreOf(map.deviceY(at * 0.625))) << at << " at ratio " << ratio;
+        }
+    }
+}
+
+// The forms' font sizes at 96 pixels an inch, to whole pixels; nothing is smaller than a pixel.
+TEST(UnitMapping, PointsAreFourThirdsOfAPixelRounded)
+{
+    const struct {
+        double points;
+        int pixels;
+    } cases[] = {
+        {8.25, 11}, {9.75, 13}, {12, 16}, {13.5, 18}, {14, 19}, {18, 24}, // 11, 13, 16, 18, 18.67, 24
+        {0.375, 1}, {0.1, 1}, {0, 1}, {-5, 1},                            // 0.5 rounds up; the rest is held
+        {1.125, 2},                                                       // 1.5 rounds away from zero
+        {3.35, 4},                                                        // 4.4667
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitMapping::pointsToPixels(c.points), c.pixels) << c.points << " pt";
+}
+
 } // namespace

@@ -204,6 +204,7 @@ TEST(RunRecordReset, PrepareAndRestartClearTheElectronInFlight)
         run.V = -1.5e6;
         run.W = 2;
         run.IA = 9;
+        run.inelasticCollisions = 14;
         return run;
     };
     RunRecord prepared = inFlight();
@@ -218,6 +219,7 @@ TEST(RunRecordReset, PrepareAndRestartClearTheElectronInFlight)
         EXPECT_EQ(run->V, 0);
         EXPECT_EQ(run->W, 0);
         EXPECT_EQ(run->IA, 0);
+        EXPECT_EQ(run->inelasticCollisions, 0);
     }
     EXPECT_EQ(prepared.UG, 3);
     EXPECT_EQ(prepared.SE, 0.5);
@@ -249,8 +251,9 @@ TEST(RunRecordReset, EveryElectronStartsAtRestWithItsOwnTurnCount)
         std::size_t k = i + 1;
         while (k < points.size() && points[k].x1 >= points[k - 1].x1)
             ++k;
-        if (k < points.size())
+        if (k < points.size()) {
             EXPECT_EQ(points[k].y1, points[i].y1 - 1) << "electron " << starts;
+        }
     }
     EXPECT_EQ(starts, 31);
 }

@@ -4,6 +4,7 @@
 
 #include "fake_services.h"
 #include "gtest_reporting.h"
+#include "picture_text.h"
 #include "recording_canvas.h"
 #include "start_controller.h"
 
@@ -20,6 +21,9 @@ template <typename ClockT>
 struct BasicControllerRig {
     LeaveWatch watch;
     RecordingCanvas canvas;
+    // The handler draws through the picture's text, as in the window: every test of the handler also
+    // shows that it passes each call on unchanged.
+    CanvasTexts texts{canvas, ","};
     ScriptedPump pump{&watch};
     ScriptedDialogs dialogs{&watch};
     FakeControls controls{&watch};
@@ -29,11 +33,13 @@ struct BasicControllerRig {
     MenuState menu{.E9 = 0, .ZZZ = 0, .DTT = 1.0e6, .Z10 = 1};
     WindowFlags flags;
     int handlerLeaves = 0;
-    StartController controller{StartServices{canvas, pump, dialogs, controls, random, clock, menu, flags,
+    std::vector<std::string> announcements;
+    StartController controller{StartServices{texts, pump, dialogs, controls, random, clock, menu, flags,
                                              [this] {
                                                  ++handlerLeaves;
                                                  leaveWindow();
-                                             }}};
+                                             },
+                                             [this](const std::string& text) { announcements.push_back(text); }}};
 
     std::size_t canvasCallsAtLeave = 0;
     long drawsAtLeave = 0;

@@ -241,6 +241,27 @@ TEST(RunWithCollisions, EveryStepAtThirtyVoltsGivesAChainOfCircles)
     EXPECT_GE(r.canvas.count(Kind::Circle), 27u * 6u);
 }
 
+TEST(RunWithCollisions, TheRunCountsItsRedCircles)
+{
+    // Seeded runs with few and with many collisions, and one below the threshold; the count must be
+    // the circles drawn, not the collisions tested (the elastic ones draw none).
+    struct Case {
+        double UB, SE;
+        std::deque<float> randoms;
+    };
+    const Case cases[] = {
+        {10.5, 0.3, {0.95F, 0.1F, 0.2F, 0.99F, 0.7F, 0.4F}},
+        {30, 1.0, {}},
+        {4, 1.0, {}},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = simulate(c.UB, 2, c.SE, ScriptedRandom(c.randoms));
+        EXPECT_EQ(r.run.inelasticCollisions, static_cast<int>(r.canvas.count(Kind::Circle))) << "UB " << c.UB;
+    }
+    EXPECT_EQ(simulate(4, 2, 1.0).run.inelasticCollisions, 0);
+    EXPECT_GT(simulate(30, 2, 1.0).run.inelasticCollisions, 27 * 6);
+}
+
 TEST(RunWithCollisions, JitterAndInelasticShiftUseFreshNumbers)
 {
     // First step: collision test 0.9 > 1 - 0.5, jitter number 0 shifts the row down by 1 unit.

@@ -37,6 +37,33 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{-0.4, 0}, IndexCase{60.4, 60}, IndexCase{60.6, std::nullopt},
                       IndexCase{-0.6, std::nullopt}, IndexCase{std::nan(""), std::nullopt}));
 
+// Volts and counts where the curve's picture puts them: rows worked out from X0 = 30, Y0 = 250,
+// 8 units a volt and one unit a counted electron.
+struct PlotCase {
+    const char* what;
+    double value;
+    double expected;
+    double (*mapped)(double);
+};
+
+const PlotCase kPlotCases[] = {
+    {"0 V on the axis", 0, 30, [](double v) { return kCurvePlot.x(v); }},
+    {"5 V", 5, 70, [](double v) { return kCurvePlot.x(v); }},
+    {"35 V, the last tick", 35, 310, [](double v) { return kCurvePlot.x(v); }},
+    {"1.5 V", 1.5, 42, [](double v) { return kCurvePlot.x(v); }},
+    {"no electron on the axis", 0, 250, [](double c) { return kCurvePlot.y(c); }},
+    {"27 electrons above it", 27, 223, [](double c) { return kCurvePlot.y(c); }},
+    {"entry 1 left of the axis", 1, 22, [](double u) { return kCurvePlot.entryX(static_cast<std::size_t>(u)); }},
+    {"entry 2 on the axis", 2, 30, [](double u) { return kCurvePlot.entryX(static_cast<std::size_t>(u)); }},
+    {"entry 31 above the tick 29", 31, 262, [](double u) { return kCurvePlot.entryX(static_cast<std::size_t>(u)); }},
+};
+
+TEST(CurvePlot, VoltsAndCountsInCanvasUnits)
+{
+    for (const PlotCase& c : kPlotCases)
+        EXPECT_DOUBLE_EQ(c.mapped(c.value), c.expected) << c.what;
+}
+
 struct Printed {
     double x;
     double y;

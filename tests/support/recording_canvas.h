@@ -18,6 +18,7 @@ struct DrawCall {
     Colour colour{};
     std::vector<PrintItem> items = {};
     LineEnd end = LineEnd::NewLine;
+    friend bool operator==(const DrawCall&, const DrawCall&) = default;
 };
 
 class RecordingCanvas : public Canvas {

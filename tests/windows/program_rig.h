@@ -64,6 +64,8 @@ struct ProgramRig {
               },
               options.realPrinter ? PrintFunction(printWindow) : PrintFunction([this](QWidget& window) {
                   printed.push_back(&window);
+                  if (onPrint)
+                      onPrint(window);
                   return printResult;
               }),
               options.ownSaveDialog ? PictureFileFunction(askPictureFileName)
@@ -80,6 +82,8 @@ struct ProgramRig {
     // The recording printer's answer, and what it was given.
     PrintResult printResult = PrintResult::Printed;
     std::vector<QWidget*> printed;
+    // Runs as the recording printer is given the window.
+    std::function<void(QWidget&)> onPrint;
     // The save dialog's answers, in turn (none left, or an empty one: cancelled), and the windows it
     // was asked over. whileSaveDialogOpen runs while the dialog would be open, before it answers.
     std::deque<QString> fileAnswers;

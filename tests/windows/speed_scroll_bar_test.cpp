@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Kurz-Halt of the speed scroll bar: only a held left button holds it, and every way a press can
-// end lets go of it, so that no lost release freezes the next run.
+// The Kurz-Halt of the speed scroll bar: only a held left button or the held space bar holds it, and
+// every way a hold can end lets go of it, so that no lost release freezes the next run. Its keys move
+// it the way its captions say: left is fast (small values), right is slow.
 
 #include "speed_scroll_bar.h"
 #include "test_screen.h"
@@ -18,28 +19,65 @@ using namespace tamrel;
 using Ending = std::function<void(SpeedScrollBar&, QLineEdit&)>;
 Q_DECLARE_METATYPE(Ending)
 
+enum class Hold { Mouse, SpaceBar };
+Q_DECLARE_METATYPE(Hold)
+
+namespace {
+
+void startHold(SpeedScrollBar& bar, Hold hold)
+{
+    if (hold == Hold::Mouse) {
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(70, 8));
+        return;
+    }
+    bar.setFocus(Qt::TabFocusReason);
+    QTest::keyPress(&bar, Qt::Key_Space);
+}
+
+void sendKey(QWidget& to, QEvent::Type type, Qt::Key key, bool autoRepeat)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(&to, &event);
+}
+
+} // namespace
+
 class SpeedScrollBarTest : public QObject {
     Q_OBJECT
 private slots:
     void everyEndOfAPressEndsTheHalt_data()
     {
+        QTest::addColumn<Hold>("hold");
         QTest::addColumn<Ending>("end");
-        QTest::newRow("release") << Ending([](SpeedScrollBar& bar, QLineEdit&) {
-            QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(70, 8));
+        const std::pair<const char*, Hold> holds[] = {{"mouse", Hold::Mouse}, {"space bar", Hold::SpaceBar}};
+        for (const auto& [holdName, hold] : holds)
+            addEndings(holdName, hold);
+    }
+
+    void addEndings(const char* holdName, Hold hold)
+    {
+        const auto row = [&](const char* ending) -> QTestData& {
+            return QTest::addRow("%s: %s", holdName, ending) << hold;
+        };
+        row("release") << Ending([hold](SpeedScrollBar& bar, QLineEdit&) {
+            if (hold == Hold::Mouse)
+                QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(70, 8));
+            else
+                QTest::keyRelease(&bar, Qt::Key_Space);
         });
-        QTest::newRow("bar hidden") << Ending([](SpeedScrollBar& bar, QLineEdit&) { bar.hide(); });
-        QTest::newRow("bar disabled") << Ending([](SpeedScrollBar& bar, QLineEdit&) { bar.setEnabled(false); });
-        QTest::newRow("focus to another control") << Ending([](SpeedScrollBar&, QLineEdit& other) {
+        row("bar hidden") << Ending([](SpeedScrollBar& bar, QLineEdit&) { bar.hide(); });
+        row("bar disabled") << Ending([](SpeedScrollBar& bar, QLineEdit&) { bar.setEnabled(false); });
+        row("focus to another control") << Ending([](SpeedScrollBar&, QLineEdit& other) {
             other.setFocus(Qt::TabFocusReason);
         });
-        QTest::newRow("a popup takes the mouse") << Ending([](SpeedScrollBar& bar, QLineEdit&) {
+        row("a popup takes the mouse") << Ending([](SpeedScrollBar& bar, QLineEdit&) {
             auto* menu = new QMenu(&bar);
             menu->addAction(QStringLiteral("x"));
             menu->popup(bar.mapToGlobal(QPoint(0, 0)));
             QVERIFY(QTest::qWaitForWindowExposed(menu));
             menu->close();
         });
-        QTest::newRow("another window activated") << Ending([](SpeedScrollBar&, QLineEdit&) {
+        row("another window activated") << Ending([](SpeedScrollBar&, QLineEdit&) {
             auto* another = new QWidget;
             another->setAttribute(Qt::WA_DeleteOnClose);
             another->show();
@@ -50,6 +88,7 @@ private slots:
     }
     void everyEndOfAPressEndsTheHalt()
     {
+        QFETCH(Hold, hold);
         QFETCH(Ending, end);
         QWidget window;
         auto* bar = new SpeedScrollBar(&window);
@@ -62,9 +101,68 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(70, 8));
+        startHold(*bar, hold);
         QVERIFY(bar->held());
         end(*bar, *other);
+        QVERIFY(!bar->held());
+    }
+
+    void aHeldSpaceBarHoldsThroughItsRepeats()
+    {
+        QWidget window;
+        auto* bar = new SpeedScrollBar(&window);
+        bar->setGeometry(0, 0, 145, 33);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bar->setFocus(Qt::TabFocusReason);
+
+        sendKey(*bar, QEvent::KeyPress, Qt::Key_Space, false);
+        for (int i = 0; i < 3; ++i) {
+            sendKey(*bar, QEvent::KeyRelease, Qt::Key_Space, true);
+            QVERIFY(bar->held());
+            sendKey(*bar, QEvent::KeyPress, Qt::Key_Space, true);
+        }
+        QVERIFY(bar->held());
+        sendKey(*bar, QEvent::KeyRelease, Qt::Key_Space, false);
+        QVERIFY(!bar->held());
+        // Other keys neither start nor hold a halt.
+        QTest::keyPress(bar, Qt::Key_Return);
+        QVERIFY(!bar->held());
+    }
+
+    void theKeysMoveItTheWayItsCaptionsSay_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<int>("value");
+        // From 50, with the small and large change of 1 the window gives it.
+        QTest::newRow("left: faster") << Qt::Key_Left << 49;
+        QTest::newRow("right: slower") << Qt::Key_Right << 51;
+        QTest::newRow("Page Up: faster") << Qt::Key_PageUp << 49;
+        QTest::newRow("Page Down: slower") << Qt::Key_PageDown << 51;
+        QTest::newRow("Home: the fast end") << Qt::Key_Home << 10;
+        QTest::newRow("End: the slow end") << Qt::Key_End << 100;
+    }
+    void theKeysMoveItTheWayItsCaptionsSay()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(int, value);
+        QWidget window;
+        auto* bar = new SpeedScrollBar(&window);
+        bar->setGeometry(0, 0, 145, 33);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        bar->setRange(10, 100);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+        bar->setValue(50);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bar->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(bar, key);
+        QCOMPARE(bar->value(), value);
         QVERIFY(!bar->held());
     }
 

@@ -15,19 +15,25 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -243,6 +249,120 @@ T* control(QWidget* window, const char* name)
 {
     return window->findChild<T*>(QLatin1String(name));
 }
+
+
+// A virtual X server of one test's own, for what ends the server or leaves something behind on it
+// (a clipboard manager sets the root window's X resources): the shared desktop stays as it was.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        // Other test programs start X servers of their own on this machine at the same time, some
+        // where this one cannot see their lock files: a display far from the usual numbers, free by
+        // what can be seen, and taken only once it answers as the one started here (its screen size).
+        const int first = 400 + static_cast<int>(QRandomGenerator::global()->bounded(400));
+        for (int n = first; n < first + 10 && m_display.isEmpty(); ++n)
+            if (!start(n))
+                kill();
+    }
+    ~OwnXServer() { kill(); }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    const QString& display() const { return m_display; }
+    // For a failure's message: whether the server still runs, and what it said.
+    QString account()
+    {
+        return QStringLiteral("Xvfb %1 %2: %3")
+            .arg(m_display, m_xvfb.state() == QProcess::Running ? "running" : "ended",
+                 QString::fromLocal8Bit(m_xvfb.readAllStandardError()));
+    }
+
+    void kill()
+    {
+        if (m_xvfb.state() == QProcess::NotRunning)
+            return;
+        m_xvfb.kill();
+        m_xvfb.waitForFinished(5000);
+    }
+
+    // For a process on this server: the X platform, and a session-bus address that leads nowhere,
+    // so that no session bus is started on its behalf and outlives the test.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return environment;
+    }
+
+private:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 1016;
+
+    bool start(int number)
+    {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return false;
+        const QString display = QStringLiteral(":%1").arg(number);
+        m_xvfb.start(QStringLiteral("Xvfb"), {display, "-screen", "0", QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
+                                              "-nolisten", "tcp"});
+        if (!m_xvfb.waitForStarted(5000)
+            || !QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
+            || m_xvfb.state() != QProcess::Running)
+            return false;
+        xcb_connection_t* probe = xcb_connect(display.toLatin1().constData(), nullptr);
+        bool answers = !xcb_connection_has_error(probe);
+        if (answers) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(probe)).data;
+            answers = screen->width_in_pixels == kWidth && screen->height_in_pixels == kHeight;
+        }
+        xcb_disconnect(probe);
+        if (answers)
+            m_display = display;
+        return answers;
+    }
+
+    QProcess m_xvfb;
+    QString m_display;
+};
+
+// The owner of a selection on another X server than the test's own, asked over a connection of its own.
+xcb_window_t selectionOwner(const QString& display, const char* selection)
+{
+    xcb_connection_t* other = xcb_connect(display.toLatin1().constData(), nullptr);
+    xcb_window_t owner = XCB_WINDOW_NONE;
+    if (!xcb_connection_has_error(other)) {
+        auto atom = owned(xcb_intern_atom_reply(
+            other, xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(selection)), selection), nullptr));
+        if (atom) {
+            auto reply = owned(xcb_get_selection_owner_reply(other, xcb_get_selection_owner(other, atom->atom), nullptr));
+            owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        }
+    }
+    xcb_disconnect(other);
+    return owner;
+}
+
+// This test program again, as one of its child roles (see main), on the given server.
+struct Child {
+    Child(const OwnXServer& server, const QStringList& arguments, QProcessEnvironment environment = {})
+    {
+        process.setProcessEnvironment(environment.isEmpty() ? server.environment() : environment);
+        process.start(QCoreApplication::applicationFilePath(), arguments);
+    }
+    ~Child()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QProcess process;
+};
 
 // The columns of a window's title bar that differ from the bar's own colour: where the title is
 // written (between the window menu on the left and the buttons on the right).
@@ -623,6 +743,84 @@ private slots:
             QVERIFY2(!kEnglish.match(text).hasMatch(), qPrintable(text));
     }
 
+    // A teacher copies the measured values, ends the program and pastes into a worksheet: where a
+    // clipboard manager runs, the table and the picture are handed to it as the program ends, and a
+    // program started afterwards pastes them as they were copied. The manager is the one of Debian's
+    // Xfce desktop (xfsettingsd), on a server of this test's own, with a session bus of its own.
+    void clipboardAfterTheEnd()
+    {
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcessEnvironment managerEnvironment = server.environment();
+        managerEnvironment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        managerEnvironment.insert(QStringLiteral("HOME"), folder.path());
+        managerEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+        managerEnvironment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        QProcess manager;
+        manager.setProcessEnvironment(managerEnvironment);
+        // It ends when the server does, and its bus with it.
+        manager.start(QStringLiteral("dbus-run-session"), {"--", "xfsettingsd", "-D", "--sm-client-disable"});
+        QVERIFY2(manager.waitForStarted(), "dbus-run-session or xfsettingsd is missing (tools/deps.sh installs them)");
+        QVERIFY2(QTest::qWaitFor([&] { return selectionOwner(server.display(), "CLIPBOARD_MANAGER") != XCB_WINDOW_NONE; },
+                                 30000),
+                 qPrintable(QStringLiteral("manager %1 on %2: %3 %4")
+                                .arg(manager.state() == QProcess::Running ? "running" : "ended")
+                                .arg(server.account())
+                                .arg(QString::fromLocal8Bit(manager.readAllStandardOutput()))
+                                .arg(QString::fromLocal8Bit(manager.readAllStandardError()))));
+
+        Child program(server, {QStringLiteral("--copy-and-end"), folder.path()});
+        QVERIFY(program.process.waitForFinished(120000));
+        QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
+                 program.process.readAllStandardError().constData());
+
+        Child paste(server, {QStringLiteral("--paste"), folder.path()});
+        QVERIFY(paste.process.waitForFinished(30000));
+        QCOMPARE(paste.process.exitCode(), 0);
+        const auto bytes = [&](const char* name) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QVERIFY(bytes("copied.txt").startsWith("Ub in V\tUg in V\tSE\tIa\n10.5\t2\t0.3\t"));
+        QCOMPARE(bytes("pasted.txt"), bytes("copied.txt"));
+        const QImage copied(folder.filePath(QStringLiteral("copied.png")));
+        QVERIFY(!copied.isNull());
+        QCOMPARE(QImage(folder.filePath(QStringLiteral("pasted.png"))).convertToFormat(QImage::Format_RGB32),
+                 copied.convertToFormat(QImage::Format_RGB32));
+
+        server.kill();
+        if (!manager.waitForFinished(10000))
+            manager.kill();
+    }
+
+    // The X server ends (killed) in the middle of a run: the program ends at once with exit status 1,
+    // as a program does whose display is gone, and hangs neither in its run nor in its pumps.
+    void killedXServerDuringARun()
+    {
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QProcessEnvironment environment = server.environment();
+        // Ended from inside its pumps, it leaves its objects as they are: no leak report at that end.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        Child program(server, {QStringLiteral("--run-until-killed")}, environment);
+        QByteArray said;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         said += program.process.readAllStandardOutput();
+                         return said.contains("running");
+                     },
+                     60000),
+                 program.process.readAllStandardError().constData());
+
+        server.kill();
+        QVERIFY2(program.process.waitForFinished(10000), "the program did not end with its X server");
+        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process.exitCode(), 1);
+    }
+
     // Where the session offers a Wayland display beside an X display and the user chose no
     // platform, the program comes up on X; a platform the user chose stands.
     void platformChoice_data()
@@ -680,10 +878,103 @@ int runOtherProgram(int argc, char** argv)
     return QApplication::exec();
 }
 
+// The program as it is started (its own dialogs, calibration and clock), driven from a timer as a
+// user drives it: mode a, the answers 10.5, 2 and .3, the scroll bar moved to speed during the run
+// (left where it is for -1); during() at each tick while the run goes on, afterRun() once it is shown. Long clicks are
+// posted, so the timer goes on ticking inside the Start handler's pumps.
+int driveModeARun(int argc, char** argv, int speed, std::function<void(SimWindow&)> during,
+                  std::function<void(Program&, SimWindow&)> afterRun)
+{
+    return runProgram(argc, argv, [=](Program& program) {
+        auto* driver = new QTimer(&program);
+        auto step = std::make_shared<int>(0);
+        QObject::connect(driver, &QTimer::timeout, &program, [=, &program] {
+            if (auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                const QString title = input->windowTitle();
+                input->setTextValue(title.contains("Ub") ? "10.5" : title.contains("Ug") ? "2" : ".3");
+                input->accept();
+                return;
+            }
+            SimWindow* sim = program.simulation();
+            if (*step == 0 && program.menu().isVisible()) {
+                *step = 1;
+                QTimer::singleShot(0, program.menu().cmda(), &QPushButton::click);
+            } else if (*step == 1 && sim && sim->isVisible()) {
+                *step = 2;
+                QTimer::singleShot(0, control<QPushButton>(sim, "cmdStart"), &QPushButton::click);
+            } else if (*step == 2 && sim && sim->controller().busy()) {
+                // Moved as a user moves it once the run goes (the run sets its own pace at its start).
+                if (speed >= 0)
+                    control<QScrollBar>(sim, "hsbSpeed")->setValue(speed);
+                during(*sim);
+            } else if (*step == 2 && sim && sim->controller().phase() == Phase::RunShown) {
+                *step = 3;
+                afterRun(program, *sim);
+            }
+        });
+        driver->start(20);
+    });
+}
+
+// The clipboard test's program: the measured values copied as the user copies them (the window's
+// Ctrl+C), written down for the test, then the program ended through its menu.
+int copyAndEnd(int argc, char** argv, const QString& folder)
+{
+    return driveModeARun(argc, argv, 10, [](SimWindow&) {}, [folder](Program& program, SimWindow& sim) {
+        for (QAction* action : sim.actions())
+            if (action->shortcuts().contains(QKeySequence(QKeySequence::Copy)))
+                action->trigger();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QFile text(folder + QStringLiteral("/copied.txt"));
+        if (copied && text.open(QIODevice::WriteOnly))
+            text.write(copied->text().toUtf8());
+        if (copied)
+            qvariant_cast<QImage>(copied->imageData()).save(folder + QStringLiteral("/copied.png"));
+        QTimer::singleShot(0, control<QPushButton>(&sim, "cmdNeu"), &QPushButton::click);
+        QTimer::singleShot(200, &program.menu(), [&program] {
+            control<QPushButton>(&program.menu(), "CommandEnde")->click();
+        });
+    });
+}
+
+// Another program, started after the first has ended, pasting what the clipboard holds.
+int paste(int argc, char** argv, const QString& folder)
+{
+    QApplication app(argc, argv);
+    const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
+    if (!pasted || !pasted->hasText() || !pasted->hasImage())
+        return 2;
+    QFile text(folder + QStringLiteral("/pasted.txt"));
+    if (!text.open(QIODevice::WriteOnly) || text.write(pasted->text().toUtf8()) < 0)
+        return 3;
+    return qvariant_cast<QImage>(pasted->imageData()).save(folder + QStringLiteral("/pasted.png")) ? 0 : 4;
+}
+
+// The killed-server test's program: a run at the default pace, said to the test once it is going.
+int runUntilKilled(int argc, char** argv)
+{
+    return driveModeARun(argc, argv, -1,
+                         [said = std::make_shared<bool>(false)](SimWindow& sim) {
+                             if (*said || sim.controller().run().X <= 10)
+                                 return;
+                             *said = true;
+                             std::puts("running");
+                             std::fflush(stdout);
+                         },
+                         [](Program&, SimWindow&) { std::_Exit(5); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The child roles of the tests on a server of their own take the server from their environment.
+    if (argc > 2 && std::strcmp(argv[1], "--copy-and-end") == 0)
+        return copyAndEnd(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && std::strcmp(argv[1], "--paste") == 0)
+        return paste(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc > 1 && std::strcmp(argv[1], "--run-until-killed") == 0)
+        return runUntilKilled(argc, argv);
     QFile display(QStringLiteral(TAMREL_X11_SERVER_DIR "/display"));
     if (!display.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no X server: the fixture x11_server_start has not run\n");

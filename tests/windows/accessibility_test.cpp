@@ -1,0 +1,409 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program as a screen reader and a keyboard user meet it, through Qt's accessibility interfaces on
+// the offscreen platform: every control a user can reach is named, the windows are windows with names
+// of their own, the picture reads as text, results are announced once each without moving the
+// focus, the picture's menu opens from the keyboard, and the focused control wears a ring two pixels
+// wide.
+
+#include "program_rig.h"
+
+#include "accessibility.h"
+#include "focus_ring.h"
+#include "speed_scroll_bar.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <functional>
+
+using namespace tamrel;
+using namespace tamrel::testing;
+
+namespace {
+
+enum class Scene { Menu, Simulation, SimulationAfterRun };
+
+// What a screen reader was told: the text of every notification that was shown, and how many message
+// boxes had been opened by then.
+struct Told {
+    QString text;
+    std::size_t messagesBefore;
+};
+
+std::vector<Told> g_told;
+const ScriptedDialogs* g_dialogs = nullptr;
+
+void recordEvent(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::ObjectShow)
+        return;
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (iface && iface->role() == QAccessible::Notification)
+        g_told.push_back({iface->text(QAccessible::Name), g_dialogs ? g_dialogs->messages.size() : 0});
+}
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QWidget* open(ProgramRig& rig, Scene scene)
+{
+    if (scene == Scene::Menu) {
+        rig.program.start();
+        return makeActive(&rig.menu()) ? &rig.menu() : nullptr;
+    }
+    SimWindow* sim = rig.openActive(0);
+    if (sim && scene == Scene::SimulationAfterRun) {
+        rig.dialogs.answers = {"10.5", "2", ".3"};
+        control<QPushButton>(sim, "cmdStart")->click();
+    }
+    return sim;
+}
+
+// The controls of the window that can take the focus, hidden ones included: each is shown at some
+// point of a visit.
+QList<QWidget*> focusable(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus && child->window() == window)
+            out << child;
+    return out;
+}
+
+QRgb pixel(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFFU;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(tamrel::PrintResult)
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // What a screen reader's bridge does when it connects: Qt then sends its accessibility events.
+        QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        QAccessible::installUpdateHandler(recordEvent);
+    }
+    void init() { g_told.clear(); }
+
+    void everyControlAUserCanReachIsNamed_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<int>("controls");
+        QTest::newRow("menu") << Scene::Menu << 3;
+        QTest::newRow("simulation window") << Scene::Simulation << 10;
+        QTest::newRow("simulation window after a run") << Scene::SimulationAfterRun << 10;
+    }
+    void everyControlAUserCanReachIsNamed()
+    {
+        QFETCH(Scene, scene);
+        QFETCH(int, controls);
+        ProgramRig rig;
+        QWidget* window = open(rig, scene);
+        QVERIFY(window);
+        const QList<QWidget*> reachable = focusable(window);
+        QCOMPARE(reachable.size(), controls);
+        for (QWidget* widget : reachable) {
+            QAccessibleInterface* iface = accessible(widget);
+            QVERIFY2(iface, qPrintable(widget->objectName()));
+            const QString name = iface->text(QAccessible::Name).trimmed();
+            QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName()));
+            // A caption's accelerator mark is not read out.
+            QVERIFY2(!name.contains(u'&'), qPrintable(widget->objectName() + ": " + name));
+        }
+    }
+
+    void crypticControlsSayWhatTheyAre_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("speed bar") << "hsbSpeed" << "Tempo" << "Links schnell, rechts langsam";
+        QTest::newRow("read-out") << "txtIA" << "Auffängerstrom Ia" << "";
+        QTest::newRow("mode text") << "txtFR" << "Betriebsart" << "";
+        QTest::newRow("hint box") << "lblSchnell" << "Hinweis zum Tempo-Regler" << "";
+        QTest::newRow("again") << "cmdzuruck" << "nochmal" << "neue Werte";
+        QTest::newRow("leave") << "cmdNeu" << "Untermenü" << "Hauptmenü";
+        QTest::newRow("help") << "cmdtext" << "Text: Hinweise zum Bild" << "Hinweise zum Bild";
+    }
+    void crypticControlsSayWhatTheyAre()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        ProgramRig rig;
+        SimWindow* sim = rig.openMode(0);
+        QAccessibleInterface* iface = accessible(tamrel::testing::control(sim, qPrintable(control)));
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QVERIFY2(iface->text(QAccessible::Description).contains(description),
+                 qPrintable(iface->text(QAccessible::Description)));
+    }
+
+    void theHintBoxStaysEditableAndTheSpeedBarTellsItsValue()
+    {
+        ProgramRig rig;
+        SimWindow* sim = rig.openMode(0);
+        QAccessibleInterface* hint = accessible(control(sim, "lblSchnell"));
+        QCOMPARE(hint->role(), QAccessible::EditableText);
+        QVERIFY(hint->state().editable);
+        QVERIFY(!control<QTextEdit>(sim, "lblSchnell")->isReadOnly());
+        QAccessibleInterface* bar = accessible(control(sim, "hsbSpeed"));
+        QCOMPARE(bar->role(), QAccessible::ScrollBar);
+        QVERIFY(bar->valueInterface());
+        QCOMPARE(bar->valueInterface()->currentValue().toInt(), 50);
+    }
+
+    void theWindowsAreWindowsWithNamesOfTheirOwn()
+    {
+        ProgramRig rig;
+        rig.program.start();
+        QAccessibleInterface* menu = accessible(&rig.menu());
+        SimWindow* sim = rig.openMode(0);
+        QAccessibleInterface* simulation = accessible(sim);
+        QCOMPARE(menu->role(), QAccessible::Window);
+        QCOMPARE(simulation->role(), QAccessible::Window);
+        QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("Menü – Tamrel-Quisbo-Experiment"));
+        QCOMPARE(simulation->text(QAccessible::Name), QStringLiteral("Versuch – Tamrel-Quisbo-Experiment"));
+        // The titles on the screen stay as they were.
+        QCOMPARE(rig.menu().windowTitle(), QStringLiteral("Tamrel-Quisbo-Experiment"));
+        QCOMPARE(sim->windowTitle(), QStringLiteral("Tamrel-Quisbo-Experiment"));
+    }
+
+    void thePictureReadsAsText()
+    {
+        ProgramRig rig;
+        SimWindow* sim = rig.openMode(0);
+        QAccessibleInterface* picture = accessible(&sim->canvas());
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Bild des Versuchs"));
+        QAccessibleTextInterface* text = picture->textInterface();
+        QVERIFY(text);
+        const QString idle = text->text(0, text->characterCount());
+        QVERIFY2(idle.contains(QStringLiteral("Katode (-)\n")), qPrintable(idle));
+        QVERIFY(idle.contains(QStringLiteral("Auffängerstrom Ia, der im Versuch gemessen wird.")));
+
+        // A seeded run: the text tells the count the read-out shows, and so does the read-out itself.
+        rig.dialogs.answers = {"10.5", "2", ".3"};
+        control<QPushButton>(sim, "cmdStart")->click();
+        const int IA = sim->controller().run().IA;
+        QCOMPARE(control<QLineEdit>(sim, "txtIA")->text(), QStringLiteral("Auffängerstrom Ia: %1").arg(IA));
+        const QString shown = text->text(0, -1);
+        QVERIFY2(shown.contains(QStringLiteral("Auffängerstrom Ia: %1\n").arg(IA)), qPrintable(shown));
+        const QString scene = QStringLiteral("Ub = 10") + QLocale().decimalPoint() + QStringLiteral("5 V Ug= 2 V\n");
+        QVERIFY2(shown.startsWith(scene), qPrintable(shown));
+        QCOMPARE(text->characterCount(), shown.size());
+        QCOMPARE(text->text(0, 6), shown.left(6));
+        QCOMPARE(picture->text(QAccessible::Description), shown);
+        const QString readout = accessible(control(sim, "txtIA"))->text(QAccessible::Description);
+        QVERIFY2(readout.contains(QStringLiteral("Auffängerstrom Ia: %1").arg(IA)), qPrintable(readout));
+    }
+
+    void resultsAreAnnouncedOnceEach_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<PrintResult>("print");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("end of a mode-a run")
+            << 0 << QStringList{"10.5", "2", "0"} << PrintResult::Printed
+            << QStringList{"Lauf beendet. Auffängerstrom Ia: 27. Unelastische Stöße: 0."};
+        QTest::newRow("end of a curve, not each of its runs")
+            << 1 << QStringList{"1", "2", "0"} << PrintResult::Printed
+            << QStringList{"Kurve gezeichnet: Auffängerstrom Ia über Ub, 30 Läufe von 1 V bis 30 V. "
+                           "Die Messwerte stehen im Text des Bildes."};
+        QTest::newRow("an answer out of range")
+            << 0 << QStringList{"30.5", "10.5", "2", "0"} << PrintResult::Printed
+            << QStringList{"Die Eingabe liegt nicht zwischen 1 und 30. Bitte noch einmal eingeben.",
+                           "Lauf beendet. Auffängerstrom Ia: 27. Unelastische Stöße: 0."};
+        QTest::newRow("the print notice")
+            << 0 << QStringList{"10.5", "2", "0"} << PrintResult::NoPrinter
+            << QStringList{"Lauf beendet. Auffängerstrom Ia: 27. Unelastische Stöße: 0.",
+                           "Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein."};
+    }
+    void resultsAreAnnouncedOnceEach()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, answers);
+        QFETCH(PrintResult, print);
+        QFETCH(QStringList, told);
+        ProgramRig rig;
+        rig.printResult = print;
+        g_dialogs = &rig.dialogs;
+        SimWindow* sim = rig.openActive(mode);
+        QVERIFY(sim);
+        for (const QString& answer : answers)
+            rig.dialogs.answers.push_back(answer.toStdString());
+        control<QPushButton>(sim, "cmdStart")->click();
+        control<QPushButton>(sim, "cmdDruck")->click();
+        g_dialogs = nullptr;
+
+        QStringList heard;
+        for (const Told& t : g_told)
+            heard << t.text;
+        const QStringList expected = told;
+        QCOMPARE(heard, expected);
+        if (print != PrintResult::Printed) {
+            QCOMPARE(rig.dialogs.messages.size(), 1U);
+            // Told as the notice comes up, before its box.
+            QCOMPARE(g_told.back().messagesBefore, 0U);
+        }
+        // The notification never takes the focus; a run moves it only because Start is disabled.
+        QVERIFY(QApplication::focusWidget() != sim->findChild<Announcement*>());
+    }
+
+    void anAnnouncementChangesNoPixel()
+    {
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(0);
+        QVERIFY(sim);
+        auto* announcement = sim->findChild<Announcement*>(QStringLiteral("announcement"));
+        QVERIFY(announcement);
+        const QImage before = sim->grab().toImage();
+        QWidget* focus = QApplication::focusWidget();
+        announcement->announce(QStringLiteral("Lauf beendet."));
+        QVERIFY(announcement->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(sim->grab().toImage(), before);
+    }
+
+    void theKeyboardOpensThePicturesMenu_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("shiftF10");
+        for (const char* name : {"hsbSpeed", "cmdStart", "txtFR", "lblSchnell"}) {
+            QTest::addRow("Shift+F10 on %s", name) << QString::fromLatin1(name) << true;
+            QTest::addRow("menu key on %s", name) << QString::fromLatin1(name) << false;
+        }
+    }
+    void theKeyboardOpensThePicturesMenu()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, shiftF10);
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(0);
+        QVERIFY(sim);
+        QWidget* widget = control(sim, qPrintable(from));
+        widget->setFocus(Qt::TabFocusReason);
+        if (shiftF10) {
+            QTest::keyClick(widget, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            // As the X11 platform delivers the menu key: a context-menu event from the keyboard,
+            // then the key itself.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, widget->rect().center(),
+                                    widget->mapToGlobal(widget->rect().center()));
+            QApplication::sendEvent(widget, &event);
+            QTest::keyClick(widget, Qt::Key_Menu);
+        }
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QCOMPARE(popup->objectName(), QStringLiteral("canvasMenu"));
+        QCOMPARE(sim->findChildren<QMenu*>(QStringLiteral("canvasMenu")).size(), 1);
+        popup->close();
+    }
+
+    void theSpaceBarHeldOnTheSpeedBarHaltsARunUntilItIsReleased()
+    {
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(0);
+        QVERIFY(sim);
+        auto* bar = control<SpeedScrollBar>(sim, "hsbSpeed");
+        rig.dialogs.answers = {"10.5", "2", "0"};
+        QImage atPress;
+        QImage whileHeld;
+        bool busyWhileHeld = false;
+        // Well into the run: the intro's pumps and the scene's are long past.
+        afterPumps(400, [&] {
+            bar->setFocus(Qt::TabFocusReason);
+            QTest::keyPress(bar, Qt::Key_Space);
+            atPress = sim->canvas().picture();
+            // Each of these pumps is one wait of the halt: the run must not have moved on meanwhile.
+            afterPumps(5, [&] {
+                whileHeld = sim->canvas().picture();
+                busyWhileHeld = sim->controller().busy();
+                QTest::keyRelease(bar, Qt::Key_Space);
+            });
+        });
+        control<QPushButton>(sim, "cmdStart")->click();
+        QVERIFY(!atPress.isNull());
+        QVERIFY(busyWhileHeld);
+        QCOMPARE(whileHeld, atPress);
+        // Released, the run went on to its end.
+        QCOMPARE(sim->controller().phase(), Phase::RunShown);
+        QVERIFY(sim->canvas().picture() != atPress);
+    }
+
+    void theFocusedControlWearsARingTwoPixelsWide()
+    {
+        ProgramRig rig;
+        QWidget* sim = open(rig, Scene::SimulationAfterRun);
+        QVERIFY(sim);
+        auto* start = control<QPushButton>(sim, "cmdStart");
+        start->setFocus();
+        // Before the keyboard moves the focus, the window looks as it always did.
+        const auto ringShown = [sim] {
+            const auto* ring = sim->findChild<FocusRing*>();
+            return ring && ring->isVisible();
+        };
+        QVERIFY(!ringShown());
+        const QImage unfocused = sim->grab().toImage();
+
+        const QRgb colour = sim->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFFU;
+        QStringList ringed;
+        QWidget* first = QApplication::focusWidget();
+        QWidget* widget = first;
+        do {
+            QTest::keyClick(widget, Qt::Key_Tab);
+            widget = QApplication::focusWidget();
+            QVERIFY(widget);
+            const QImage shot = sim->grab().toImage();
+            const QRect r(widget->mapTo(sim, QPoint(0, 0)), widget->size());
+            const int midX = r.center().x();
+            const int midY = r.center().y();
+            constexpr int in = FocusRing::kInset;
+            for (int d = 0; d < FocusRing::kWidth; ++d) {
+                QCOMPARE(pixel(shot, r.left() + in + d, midY), colour);
+                QCOMPARE(pixel(shot, r.right() - in - d, midY), colour);
+                QCOMPARE(pixel(shot, midX, r.top() + in + d), colour);
+                QCOMPARE(pixel(shot, midX, r.bottom() - in - d), colour);
+            }
+            ringed << widget->objectName();
+            if (widget == start) {
+                // Weiter: its default-button frame at the edge stays as it was; the ring lies inside it.
+                QCOMPARE(pixel(shot, r.left(), midY), pixel(unfocused, r.left(), midY));
+                QVERIFY(pixel(unfocused, r.left() + in, midY) != colour);
+            }
+        } while (widget != first && ringed.size() < 20);
+        QCOMPARE(ringed.size(), 9);
+        QVERIFY(ringed.contains(QStringLiteral("hsbSpeed")));
+
+        // Printed by keyboard: the page shows the window as it is, without the ring.
+        auto* print = control<QPushButton>(sim, "cmdDruck");
+        print->setFocus(Qt::TabFocusReason);
+        QVERIFY(ringShown());
+        bool ringOnPage = true;
+        rig.onPrint = [&](QWidget&) { ringOnPage = ringShown(); };
+        QTest::keyClick(print, Qt::Key_Space);
+        QCOMPARE(rig.printed.size(), 1U);
+        QVERIFY(!ringOnPage);
+        QVERIFY(ringShown());
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"

@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""One mode-a run by keyboard alone, followed the way a screen reader follows it: through the
+accessibility bus (AT-SPI). The keys are real X key presses; what the run gave is read from the
+announcement the program makes at its end and from the picture's text.
+
+Usage: a11y_probe.py PROGRAM   (DISPLAY and the session bus are set up by a11y_probe.sh)
+"""
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+# Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar.
+TIMEOUT_S = 90
+MENU = "Menü – Tamrel-Quisbo-Experiment"
+SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
+
+heard = []
+
+
+class ProbeFailure(Exception):
+    pass
+
+
+def fail(message):
+    raise ProbeFailure(message)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == "tamrel":
+            return app
+    return None
+
+
+def top_level(name_part):
+    app = application()
+    if app is None:
+        return None
+    for window in app:
+        if window is not None and name_part in window.name and window.getState().contains(pyatspi.STATE_SHOWING):
+            return window
+    return None
+
+
+def find(root, test):
+    if root is None:
+        return None
+    if test(root):
+        return root
+    for child in root:
+        found = find(child, test)
+        if found is not None:
+            return found
+    return None
+
+
+def focused(window):
+    return find(window, lambda o: o.getState().contains(pyatspi.STATE_FOCUSED))
+
+
+def on_showing(event):
+    if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+        heard.append(event.source.name)
+
+
+def steps():
+    """The user's way through one run; each yield waits until its condition holds."""
+    menu = yield lambda: top_level(MENU)
+    # The menu opens with the focus on its end button; the tab key leads on to a).
+    if menu.getRole() != pyatspi.ROLE_FRAME:
+        fail("the menu reads as %s, not as a window" % menu.getRoleName())
+    yield lambda: focused(menu)
+    keys("Tab")
+    yield lambda: (focused(menu) or menu).name.startswith("a)")
+    keys("Return")
+
+    sim = yield lambda: top_level(SIMULATION)
+    yield lambda: (focused(sim) or sim).name == "Weiter"
+    keys("Return")
+    # The three dialogs, each confirmed with its recommended value.
+    for title in ("Beschleunigungs-Spannung Ub", "Gegen-Spannung Ug", "Stoß-Erwartung SE"):
+        yield lambda: top_level(title)
+        keys("Return")
+        yield lambda: top_level(title) is None
+
+    # Start is disabled while the run lasts: the focus is on the speed bar, which says what it is.
+    bar = yield lambda: (lambda f: f if f is not None and f.getRole() == pyatspi.ROLE_SCROLL_BAR else None)(focused(sim))
+    if bar.name != "Tempo":
+        fail("the speed bar is named %r" % bar.name)
+    before = bar.queryValue().currentValue
+    keys("Left")
+    yield lambda: bar.queryValue().currentValue == before - 1
+    # The left end is the fast one: the rest of the run goes as fast as the machine allows.
+    keys("Home")
+    yield lambda: bar.queryValue().currentValue == bar.queryValue().minimumValue
+
+    yield lambda: any(h.startswith("Lauf beendet.") for h in heard)
+    told = [h for h in heard if h.startswith("Lauf beendet.")]
+    if len(told) != 1:
+        fail("the end of the run was told %d times: %r" % (len(told), heard))
+    match = re.search(r"Auffängerstrom Ia: (\d+)\.", told[0])
+    if not match:
+        fail("the announcement has no count: %r" % told[0])
+    count = match.group(1)
+
+    picture = find(sim, lambda o: o.name == "Bild des Versuchs")
+    if picture is None:
+        fail("no picture in the simulation window")
+    text = picture.queryText().getText(0, -1)
+    if ("Auffängerstrom Ia: %s\n" % count) not in text:
+        fail("the picture's text does not hold the count %s: %r" % (count, text))
+    readout = find(sim, lambda o: o.name == "Auffängerstrom Ia")
+    if readout is None or readout.queryText().getText(0, -1) != "Auffängerstrom Ia: " + count:
+        fail("the read-out does not show the count %s" % count)
+    print("a11y_probe: the run was told: %r; the picture's text holds Ia %s" % (told[0], count), flush=True)
+    yield None
+
+
+def main():
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    program = subprocess.Popen([sys.argv[1]])
+    deadline = time.monotonic() + TIMEOUT_S
+    walk = steps()
+    pending = [next(walk)]
+    result = {"failure": None}
+
+    # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
+    def tick():
+        try:
+            if time.monotonic() > deadline:
+                fail("timed out waiting at line %d of the probe" % pending[0].__code__.co_firstlineno)
+            value = pending[0]()
+            if value:
+                pending[0] = walk.send(value)
+                if pending[0] is None:
+                    pyatspi.Registry.stop()
+                    return False
+        except (GLib.GError, LookupError):
+            pass  # a window came or went while it was read: look again
+        except Exception as error:  # ProbeFailure, or the probe's own fault: both end it as failed
+            result["failure"] = "%s: %s" % (type(error).__name__, error)
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    GLib.timeout_add(100, tick)
+    try:
+        pyatspi.Registry.start()
+    finally:
+        program.terminate()
+        try:
+            program.wait(10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+    if result["failure"]:
+        print("a11y_probe: FAIL: " + result["failure"], flush=True)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

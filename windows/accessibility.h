@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What a screen reader finds in the program's windows beyond what Qt tells by itself: the menu and the
+// simulation window as windows, the picture as a text, and announcements that speak a result without
+// moving the focus away from where the user is.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace tamrel {
+
+// Registers the program's accessible interfaces with Qt. Once per program, before the first window;
+// later calls do nothing.
+void installAccessibility();
+
+// The widget shows the picture: a screen reader reads it as a graphic with this text (asked for each
+// time it is read, so it is always the picture on show). Call before the widget is first shown.
+void exposePictureText(QWidget& picture, std::function<QString()> text);
+
+// A notification in a window: announce() has a screen reader speak the text at once, wherever the
+// focus is. Orca speaks a notification when it is shown, so every announcement shows it anew. It
+// takes neither the focus nor the mouse and paints nothing: a sighted user sees no change.
+class Announcement final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Announcement(QWidget& window);
+
+    void announce(const QString& text);
+};
+
+} // namespace tamrel
