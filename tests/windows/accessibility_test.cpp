@@ -45,8 +45,18 @@ void recordEvent(QAccessibleEvent* event)
     if (event->type() != QAccessible::ObjectShow)
         return;
     QAccessibleInterface* iface = event->accessibleInterface();
-    if (iface && iface->role() == QAccessible::Notification)
-        g_told.push_back({iface->text(QAccessible::Name), g_dialogs ? g_dialogs->messages.size() : 0});
+    if (!iface || iface->role() != QAccessible::Notification)
+        return;
+    // What Orca says of a notification: its labels, except one that only repeats its own name.
+    QStringList labels;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        const QString name = child->text(QAccessible::Name);
+        if (child->role() == QAccessible::StaticText && !child->state().invisible &&
+            name != iface->text(QAccessible::Name))
+            labels << name;
+    }
+    g_told.push_back({labels.join(u' '), g_dialogs ? g_dialogs->messages.size() : 0});
 }
 
 QAccessibleInterface* accessible(QObject* object)
@@ -277,6 +287,8 @@ private slots:
         QWidget* focus = QApplication::focusWidget();
         announcement->announce(QStringLiteral("Lauf beendet."));
         QVERIFY(announcement->isVisible());
+        QCOMPARE(g_told.size(), 1U);
+        QCOMPARE(g_told[0].text, QStringLiteral("Lauf beendet."));
         QCOMPARE(QApplication::focusWidget(), focus);
         QCOMPARE(sim->grab().toImage(), before);
     }
