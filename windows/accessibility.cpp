@@ -79,6 +79,8 @@ private:
     const PictureTextSource& m_source;
 };
 
+constexpr const char* kAnnouncementLabel = "announcementText";
+
 bool isProgramWindow(const QString& className, const QObject* object)
 {
     const auto* widget = qobject_cast<const QWidget*>(object);
@@ -93,6 +95,8 @@ QAccessibleInterface* programInterfaces(const QString& className, QObject* objec
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     if (className == QLatin1String("tamrel::Announcement"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    if (object->objectName() == QLatin1String(kAnnouncementLabel) && qobject_cast<Announcement*>(object->parent()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
     if (auto* widget = qobject_cast<QWidget*>(object)) {
         for (const QObject* child : widget->children())
             if (const auto* source = dynamic_cast<const PictureTextSource*>(child))
@@ -118,22 +122,30 @@ void exposePictureText(QWidget& picture, std::function<QString()> text)
 }
 
 Announcement::Announcement(QWidget& window)
-    : QWidget(&window)
+    : QWidget(&window), m_label(new QWidget(this))
 {
     setObjectName(QStringLiteral("announcement"));
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     // One pixel in the corner that paints nothing: a place on the screen like any shown element, and
     // nothing to see.
-    setGeometry(0, 0, 1, 1);
+    for (QWidget* part : {static_cast<QWidget*>(this), m_label}) {
+        part->setFocusPolicy(Qt::NoFocus);
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        part->setGeometry(0, 0, 1, 1);
+    }
+    m_label->setObjectName(QLatin1String(kAnnouncementLabel));
     hide();
 }
 
 void Announcement::announce(const QString& text)
 {
     hide();
-    setAccessibleName(text);
+    m_label->setAccessibleName(text);
     show();
+}
+
+QString Announcement::text() const
+{
+    return m_label->accessibleName();
 }
 
 } // namespace tamrel

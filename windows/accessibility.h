@@ -20,14 +20,20 @@ void installAccessibility();
 void exposePictureText(QWidget& picture, std::function<QString()> text);
 
 // A notification in a window: announce() has a screen reader speak the text at once, wherever the
-// focus is. Orca speaks a notification when it is shown, so every announcement shows it anew. It
-// takes neither the focus nor the mouse and paints nothing: a sighted user sees no change.
+// focus is. Orca speaks a notification when it is shown, saying the labels inside it (not its own
+// name), so the text is a label in it and every announcement shows it anew. Neither takes the focus
+// or the mouse, and neither paints: a sighted user sees no change.
 class Announcement final : public QWidget {
     Q_OBJECT
 public:
     explicit Announcement(QWidget& window);
 
     void announce(const QString& text);
+    // The text last announced.
+    QString text() const;
+
+private:
+    QWidget* m_label;
 };
 
 } // namespace tamrel

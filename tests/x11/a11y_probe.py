@@ -69,8 +69,14 @@ def focused(window):
 
 
 def on_showing(event):
-    if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
-        heard.append(event.source.name)
+    # What Orca says of a notification as it is shown: the labels inside it that do not merely repeat
+    # its own name.
+    source = event.source
+    if event.detail1 and source.getRole() == pyatspi.ROLE_NOTIFICATION:
+        labels = [child.name for child in source
+                  if child is not None and child.getRole() == pyatspi.ROLE_LABEL
+                  and child.getState().contains(pyatspi.STATE_SHOWING) and child.name != source.name]
+        heard.append(" ".join(labels))
 
 
 def steps():

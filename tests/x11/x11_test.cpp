@@ -39,6 +39,7 @@
 #include <xcb/xcb.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -354,6 +355,16 @@ struct Child {
         process.setProcessEnvironment(environment.isEmpty() ? server.environment() : environment);
         process.start(QCoreApplication::applicationFilePath(), arguments);
     }
+    // Whether it says word on its output within the bound (it goes on running).
+    bool says(const char* word, int milliseconds)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_said += process.readAllStandardOutput();
+                return m_said.contains(word);
+            },
+            milliseconds);
+    }
     ~Child()
     {
         if (process.state() != QProcess::NotRunning) {
@@ -362,6 +373,9 @@ struct Child {
         }
     }
     QProcess process;
+
+private:
+    QByteArray m_said;
 };
 
 // The columns of a window's title bar that differ from the bar's own colour: where the title is
@@ -806,19 +820,36 @@ private slots:
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         Child program(server, {QStringLiteral("--run-until-killed")}, environment);
-        QByteArray said;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         said += program.process.readAllStandardOutput();
-                         return said.contains("running");
-                     },
-                     60000),
-                 program.process.readAllStandardError().constData());
+        QVERIFY2(program.says("running", 60000), program.process.readAllStandardError().constData());
 
         server.kill();
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end with its X server");
         QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.process.exitCode(), 1);
+    }
+
+    // SIGTERM (the session ending, kill) and SIGINT (Ctrl+C in the terminal it was started from) end
+    // the program at once in every state: no dialog, run or pump holds it.
+    void signalsEndItInEveryState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("signal");
+        for (const char* state : {"menu", "idle", "dialog", "help", "run", "sweep"}) {
+            QTest::addRow("%s, SIGTERM", state) << QString::fromLatin1(state) << SIGTERM;
+            QTest::addRow("%s, SIGINT", state) << QString::fromLatin1(state) << SIGINT;
+        }
+    }
+    void signalsEndItInEveryState()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, signal);
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        Child program(server, {QStringLiteral("--wait-for-signal"), state});
+        QVERIFY2(program.says("ready", 60000), program.process.readAllStandardError().constData());
+
+        ::kill(static_cast<pid_t>(program.process.processId()), signal);
+        QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
     }
 
     // Where the session offers a Wayland display beside an X display and the user chose no
@@ -878,6 +909,14 @@ int runOtherProgram(int argc, char** argv)
     return QApplication::exec();
 }
 
+// A parameter dialog answered with the value it recommends, as typed by the user.
+void answerAsRecommended(QInputDialog* input)
+{
+    const QString title = input->windowTitle();
+    input->setTextValue(title.contains("Stufen") ? "1" : title.contains("Ub") ? "10.5" : title.contains("Ug") ? "2" : ".3");
+    input->accept();
+}
+
 // The program as it is started (its own dialogs, calibration and clock), driven from a timer as a
 // user drives it: mode a, the answers 10.5, 2 and .3, the scroll bar moved to speed during the run
 // (left where it is for -1); during() at each tick while the run goes on, afterRun() once it is shown. Long clicks are
@@ -890,9 +929,7 @@ int driveModeARun(int argc, char** argv, int speed, std::function<void(SimWindow
         auto step = std::make_shared<int>(0);
         QObject::connect(driver, &QTimer::timeout, &program, [=, &program] {
             if (auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
-                const QString title = input->windowTitle();
-                input->setTextValue(title.contains("Ub") ? "10.5" : title.contains("Ug") ? "2" : ".3");
-                input->accept();
+                answerAsRecommended(input);
                 return;
             }
             SimWindow* sim = program.simulation();
@@ -937,6 +974,53 @@ int copyAndEnd(int argc, char** argv, const QString& folder)
     });
 }
 
+// The signal test's program, brought to one state and left there, said to the test with "ready":
+// the menu, the idle simulation window, its first parameter dialog, the help box, a mode-a run, a sweep.
+int waitForSignalAt(int argc, char** argv, const QString& state)
+{
+    return runProgram(argc, argv, [state](Program& program) {
+        auto* driver = new QTimer(&program);
+        auto step = std::make_shared<int>(0);
+        auto said = std::make_shared<bool>(false);
+        const auto ready = [said] {
+            if (*said)
+                return;
+            *said = true;
+            std::puts("ready");
+            std::fflush(stdout);
+        };
+        QObject::connect(driver, &QTimer::timeout, &program, [=, &program] {
+            QWidget* modal = QApplication::activeModalWidget();
+            SimWindow* sim = program.simulation();
+            if (state == u"menu" && program.menu().isVisible()) {
+                ready();
+            } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                if (state == u"dialog")
+                    ready();
+                else
+                    answerAsRecommended(input);
+            } else if (modal) {
+                if (state == u"help")
+                    ready();
+            } else if (*step == 0 && state != u"menu" && program.menu().isVisible()) {
+                *step = 1;
+                QTimer::singleShot(0, state == u"sweep" ? program.menu().cmdb() : program.menu().cmda(), &QPushButton::click);
+            } else if (*step == 1 && sim && sim->isVisible()) {
+                *step = 2;
+                if (state == u"idle")
+                    ready();
+                else
+                    QTimer::singleShot(0, control<QPushButton>(sim, state == u"help" ? "cmdtext" : "cmdStart"),
+                                       &QPushButton::click);
+            } else if (sim && sim->controller().busy() && sim->controller().run().X > 10 &&
+                       (state == u"run" || state == u"sweep")) {
+                ready();
+            }
+        });
+        driver->start(20);
+    });
+}
+
 // Another program, started after the first has ended, pasting what the clipboard holds.
 int paste(int argc, char** argv, const QString& folder)
 {
@@ -975,6 +1059,8 @@ int main(int argc, char** argv)
         return paste(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 1 && std::strcmp(argv[1], "--run-until-killed") == 0)
         return runUntilKilled(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--wait-for-signal") == 0)
+        return waitForSignalAt(argc, argv, QString::fromLatin1(argv[2]));
     QFile display(QStringLiteral(TAMREL_X11_SERVER_DIR "/display"));
     if (!display.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no X server: the fixture x11_server_start has not run\n");
