@@ -5,6 +5,7 @@
 // link; and the reasons the user reads.
 
 #include "file_replace.h"
+#include "german_locale.h"
 #include "small_disk.h"
 #include "texts.h"
 
@@ -267,23 +268,14 @@ TEST(FileReplace, aFullDiskOrQuotaInTheProgramsWords)
 // A German system's own words: a German locale made for this test, as a German installation has it.
 TEST(FileReplace, otherFailuresInTheSystemsGermanWords)
 {
-    char folder[] = "/tmp/tamrel-locale-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(folder));
-    const std::string made = std::string(folder) + "/de_DE.UTF-8";
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + made + "' >/dev/null 2>&1";
-    const bool haveLocale = std::system(command.c_str()) == 0 && fs::exists(made);
-    const char* before = std::getenv("LOCPATH");
-    const std::string keep = before ? before : "";
-    if (haveLocale)
-        ::setenv("LOCPATH", folder, 1);
-    const std::string readOnly = writeFailureReason(EROFS);
-    const std::string missing = writeFailureReason(ENOENT);
-    if (before)
-        ::setenv("LOCPATH", keep.c_str(), 1);
-    else
-        ::unsetenv("LOCPATH");
-    fs::remove_all(folder);
-    if (!haveLocale)
+    const GermanLocale german;
+    std::string readOnly;
+    std::string missing;
+    german.whileFound([&] {
+        readOnly = writeFailureReason(EROFS);
+        missing = writeFailureReason(ENOENT);
+    });
+    if (!german.available())
         GTEST_SKIP() << "no German locale can be made here (localedef and the locales package's de_DE)";
 
     EXPECT_EQ(readOnly, "Das Dateisystem ist nur lesbar");
