@@ -215,6 +215,26 @@ private slots:
         QCOMPARE(buttons, 1);
     }
 
+    // A notice shows what it is given as it is written: a file's name with angle brackets in it is
+    // no markup.
+    void messageBoxShowsMarkupAsWritten()
+    {
+        const QString line = QStringLiteral("/tmp/<b>Versuch</b>.png");
+        int shownWidth = 0;
+        int writtenWidth = 0;
+        whenModalOpens([&](QWidget* modal) {
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("tamrelMessageText"))) {
+                shownWidth = label->sizeHint().width();
+                writtenWidth = QFontMetrics(label->font()).horizontalAdvance(line);
+            }
+            modal->close();
+        });
+        QtDialogs dialogs;
+        dialogs.messageBox(line.toStdString(), "Bild speichern");
+        QVERIFY(writtenWidth > 0);
+        QVERIFY2(shownWidth >= writtenWidth, qPrintable(QStringLiteral("%1 < %2").arg(shownWidth).arg(writtenWidth)));
+    }
+
     // The seed of a run: the wall clock's seconds since midnight, to the millisecond.
     void clockGivesSecondsSinceMidnight()
     {

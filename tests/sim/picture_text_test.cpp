@@ -243,7 +243,7 @@ TEST_F(PictureText, TheEndOfARunIsAnnouncedOnce)
     dialogs.answers = {"10.5", "2", "0"};
     click();
     ASSERT_EQ(announcements.size(), 1U);
-    EXPECT_EQ(announcements[0], "Lauf beendet. Auffängerstrom Ia: 27. Unelastische Stöße: 0.");
+    EXPECT_EQ(announcements[0], texts::spoken::runEnded(27, 0));
 }
 
 TEST_F(PictureText, ASweepIsAnnouncedOnceAtItsCurveNotAtEachRun)

@@ -173,4 +173,13 @@ inline constexpr std::string_view kSweepHead = "Ub in V\tIa\n";
 inline constexpr std::string_view kRunHead = "Ub in V\tUg in V\tSE\tIa\n";
 } // namespace canvasMenu
 
+// What a screen reader is told when a result is on show.
+namespace spoken {
+inline std::string runEnded(int IA, int inelastic)
+{
+    return "Lauf beendet. Auffängerstrom Ia: " + std::to_string(IA) + ". Unelastische Stöße: " +
+           std::to_string(inelastic) + ".";
+}
+} // namespace spoken
+
 } // namespace tamrel::testing::texts

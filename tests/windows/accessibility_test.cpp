@@ -191,8 +191,8 @@ private slots:
         QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("Menü – Tamrel-Quisbo-Experiment"));
         QCOMPARE(simulation->text(QAccessible::Name), QStringLiteral("Versuch – Tamrel-Quisbo-Experiment"));
         // The titles on the screen stay as they were.
-        QCOMPARE(rig.menu().windowTitle(), QStringLiteral("Tamrel-Quisbo-Experiment"));
-        QCOMPARE(sim->windowTitle(), QStringLiteral("Tamrel-Quisbo-Experiment"));
+        QCOMPARE(rig.menu().windowTitle(), qtext(texts::kWindowTitle));
+        QCOMPARE(sim->windowTitle(), qtext(texts::kWindowTitle));
     }
 
     void thePictureReadsAsText()
@@ -205,23 +205,23 @@ private slots:
         QAccessibleTextInterface* text = picture->textInterface();
         QVERIFY(text);
         const QString idle = text->text(0, text->characterCount());
-        QVERIFY2(idle.contains(QStringLiteral("Katode (-)\n")), qPrintable(idle));
-        QVERIFY(idle.contains(QStringLiteral("Auffängerstrom Ia, der im Versuch gemessen wird.")));
+        QVERIFY2(idle.contains(qtext(texts::idle::kLabels.front().text) + u'\n'), qPrintable(idle));
+        QVERIFY(idle.contains(qtext(texts::idle::kLabels.back().text)));
 
         // A seeded run: the text tells the count the read-out shows, and so does the read-out itself.
         rig.dialogs.answers = {"10.5", "2", ".3"};
         control<QPushButton>(sim, "cmdStart")->click();
         const int IA = sim->controller().run().IA;
-        QCOMPARE(control<QLineEdit>(sim, "txtIA")->text(), QStringLiteral("Auffängerstrom Ia: %1").arg(IA));
+        QCOMPARE(control<QLineEdit>(sim, "txtIA")->text(), qtext(texts::readout::count(IA)));
         const QString shown = text->text(0, -1);
-        QVERIFY2(shown.contains(QStringLiteral("Auffängerstrom Ia: %1\n").arg(IA)), qPrintable(shown));
+        QVERIFY2(shown.contains(qtext(texts::readout::count(IA)) + u'\n'), qPrintable(shown));
         const QString scene = QStringLiteral("Ub = 10") + QLocale().decimalPoint() + QStringLiteral("5 V Ug= 2 V\n");
         QVERIFY2(shown.startsWith(scene), qPrintable(shown));
         QCOMPARE(text->characterCount(), shown.size());
         QCOMPARE(text->text(0, 6), shown.left(6));
         QCOMPARE(picture->text(QAccessible::Description), shown);
         const QString readout = accessible(control(sim, "txtIA"))->text(QAccessible::Description);
-        QVERIFY2(readout.contains(QStringLiteral("Auffängerstrom Ia: %1").arg(IA)), qPrintable(readout));
+        QVERIFY2(readout.contains(qtext(texts::readout::count(IA))), qPrintable(readout));
     }
 
     void resultsAreAnnouncedOnceEach_data()
@@ -232,7 +232,7 @@ private slots:
         QTest::addColumn<QStringList>("told");
         QTest::newRow("end of a mode-a run")
             << 0 << QStringList{"10.5", "2", "0"} << PrintResult::Printed
-            << QStringList{"Lauf beendet. Auffängerstrom Ia: 27. Unelastische Stöße: 0."};
+            << QStringList{qtext(texts::spoken::runEnded(27, 0))};
         QTest::newRow("end of a curve, not each of its runs")
             << 1 << QStringList{"1", "2", "0"} << PrintResult::Printed
             << QStringList{"Kurve gezeichnet: Auffängerstrom Ia über Ub, 30 Läufe von 1 V bis 30 V. "
@@ -240,11 +240,10 @@ private slots:
         QTest::newRow("an answer out of range")
             << 0 << QStringList{"30.5", "10.5", "2", "0"} << PrintResult::Printed
             << QStringList{"Die Eingabe liegt nicht zwischen 1 und 30. Bitte noch einmal eingeben.",
-                           "Lauf beendet. Auffängerstrom Ia: 27. Unelastische Stöße: 0."};
+                           qtext(texts::spoken::runEnded(27, 0))};
         QTest::newRow("the print notice")
             << 0 << QStringList{"10.5", "2", "0"} << PrintResult::NoPrinter
-            << QStringList{"Lauf beendet. Auffängerstrom Ia: 27. Unelastische Stöße: 0.",
-                           "Es ist kein Drucker verfügbar. Bitte richten Sie einen Drucker ein."};
+            << QStringList{qtext(texts::spoken::runEnded(27, 0)), qtext(texts::notice::kNoPrinter)};
     }
     void resultsAreAnnouncedOnceEach()
     {
@@ -417,5 +416,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessibilityTest)
+TAMREL_GUI_TEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"

@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -294,15 +295,15 @@ class OwnXServer {
 public:
     OwnXServer()
     {
-        // Other test programs start X servers of their own on this machine at the same time, some
-        // where this one cannot see their lock files: a display far from the usual numbers, free by
-        // what can be seen, and taken only once it answers as the one started here (its screen size).
+        // Other test programs start X servers of their own on this machine at the same time: a display
+        // far from the usual numbers, not held by a running server, and taken only once it answers as
+        // the one started here (its screen size).
         const int first = 400 + static_cast<int>(QRandomGenerator::global()->bounded(400));
         for (int n = first; n < first + 10 && m_display.isEmpty(); ++n)
             if (!start(n))
-                kill();
+                stop();
     }
-    ~OwnXServer() { kill(); }
+    ~OwnXServer() { stop(); }
     OwnXServer(const OwnXServer&) = delete;
     OwnXServer& operator=(const OwnXServer&) = delete;
 
@@ -315,6 +316,18 @@ public:
                  QString::fromLocal8Bit(m_xvfb.readAllStandardError()));
     }
 
+    // Ended as a server is ended (it removes its lock and socket itself).
+    void stop()
+    {
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            if (!m_xvfb.waitForFinished(5000))
+                kill();
+        }
+        removeWhatItLeft();
+    }
+
+    // Killed, as a crashing server ends; what it leaves behind is removed when the object goes.
     void kill()
     {
         if (m_xvfb.state() == QProcess::NotRunning)
@@ -339,16 +352,47 @@ private:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 1016;
 
+    // A lock file whose server still runs, or a socket without a lock. A lock left by a server that was
+    // killed is no hindrance: Xvfb itself removes it (and the socket) and takes the display.
+    static bool inUse(int number)
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+        if (!lock.open(QIODevice::ReadOnly))
+            return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+        const auto holder = static_cast<pid_t>(lock.readAll().trimmed().toLongLong());
+        return holder > 0 && (::kill(holder, 0) == 0 || errno == EPERM);
+    }
+
+    // A killed server's lock file and socket, once it has ended: only while the lock still names it.
+    void removeWhatItLeft()
+    {
+        if (m_number < 0 || m_xvfb.state() != QProcess::NotRunning)
+            return;
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(m_number));
+        if (lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == m_pid) {
+            lock.close();
+            lock.remove();
+            QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(m_number));
+        }
+        m_number = -1;
+    }
+
     bool start(int number)
     {
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        if (inUse(number))
             return false;
         const QString display = QStringLiteral(":%1").arg(number);
+        // -noreset: the probe below and every question about a selection are clients that come and
+        // go; without it the server resets whenever the last of them leaves and turns away whoever
+        // connects in that moment (the clipboard manager, once, on a busy machine).
         m_xvfb.start(QStringLiteral("Xvfb"), {display, "-screen", "0", QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
-                                              "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted(5000)
-            || !QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
+                                              "-nolisten", "tcp", "-noreset"});
+        if (!m_xvfb.waitForStarted(5000))
+            return false;
+        m_number = number;
+        m_pid = m_xvfb.processId();
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
             || m_xvfb.state() != QProcess::Running)
             return false;
         xcb_connection_t* probe = xcb_connect(display.toLatin1().constData(), nullptr);
@@ -365,6 +409,8 @@ private:
 
     QProcess m_xvfb;
     QString m_display;
+    int m_number = -1;
+    qint64 m_pid = 0;
 };
 
 // The owner of a selection on another X server than the test's own, asked over a connection of its own.
@@ -1068,7 +1114,7 @@ private slots:
         QCOMPARE(QImage(folder.filePath(QStringLiteral("pasted.png"))).convertToFormat(QImage::Format_RGB32),
                  copied.convertToFormat(QImage::Format_RGB32));
 
-        server.kill();
+        server.stop();
         if (!manager.waitForFinished(10000))
             manager.kill();
     }
