@@ -359,24 +359,34 @@ struct PaceLine {
     double DTT = 0.0;
 };
 
-std::vector<PaceLine> runPaceBench(const QString& dir, const char* condition)
+// The lines a benchmark beside this executable prints, run on the X display when there is one, else
+// offscreen; none when it did not run to a clean end.
+std::vector<std::string> childLines(const QString& dir, const char* program, const char* argument = "")
 {
     const std::string platform = std::getenv("DISPLAY") ? "xcb" : "offscreen";
     const std::string command = "QT_QPA_PLATFORM=" + platform + " '" +
-                                (dir + QStringLiteral("/pace_bench")).toStdString() + "' " + condition;
-    std::vector<PaceLine> lines;
+                                (dir + u'/' + QLatin1String(program)).toStdString() + "' " + argument;
+    std::vector<std::string> lines;
     FILE* out = popen(command.c_str(), "r");
     if (!out)
         return lines;
     char text[256];
-    while (std::fgets(text, sizeof text, out)) {
+    while (std::fgets(text, sizeof text, out))
+        lines.emplace_back(text);
+    if (pclose(out) != 0)
+        lines.clear();
+    return lines;
+}
+
+std::vector<PaceLine> runPaceBench(const QString& dir, const char* condition)
+{
+    std::vector<PaceLine> lines;
+    for (const std::string& text : childLines(dir, "pace_bench", condition)) {
         PaceLine line;
-        if (std::sscanf(text, "pace %d %lf %lf %lf %d %lf", &line.v, &line.median, &line.p5, &line.p95,
+        if (std::sscanf(text.c_str(), "pace %d %lf %lf %lf %d %lf", &line.v, &line.median, &line.p5, &line.p95,
                         &line.intervals, &line.DTT) == 6)
             lines.push_back(line);
     }
-    if (pclose(out) != 0)
-        lines.clear();
     return lines;
 }
 
@@ -426,22 +436,13 @@ struct DayLine {
 
 std::vector<DayLine> runSchoolDay(const QString& dir)
 {
-    const std::string platform = std::getenv("DISPLAY") ? "xcb" : "offscreen";
-    const std::string command =
-        "QT_QPA_PLATFORM=" + platform + " '" + (dir + QStringLiteral("/school_day")).toStdString() + "'";
     std::vector<DayLine> lines;
-    FILE* out = popen(command.c_str(), "r");
-    if (!out)
-        return lines;
-    char text[256];
-    while (std::fgets(text, sizeof text, out)) {
+    for (const std::string& text : childLines(dir, "school_day")) {
         DayLine line;
-        if (std::sscanf(text, "day %d %ld %ld %ld", &line.lesson, &line.residentKiB, &line.descriptors,
+        if (std::sscanf(text.c_str(), "day %d %ld %ld %ld", &line.lesson, &line.residentKiB, &line.descriptors,
                         &line.xResources) == 4)
             lines.push_back(line);
     }
-    if (pclose(out) != 0)
-        lines.clear();
     return lines;
 }
 

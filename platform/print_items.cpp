@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform_services.h"
 
-#include <charconv>
+#include "number_text.h"
+
 #include <cmath>
 
 namespace tamrel {
@@ -12,10 +13,7 @@ std::string formatNumberItem(double value, char decimalSeparator)
         value = 0.0; // no "-0"
     // %.15g: at most 15 significant digits, trailing zeros dropped, exponent form below 1e-4 and
     // from 1e15 on. 1 + 1.1 + 1.1 + 1.1 comes out as 4.3.
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::general, 15);
-    std::string digits(buffer, result.ptr);
+    std::string digits = generalDecimal(std::fabs(value), 15);
     if (digits.starts_with("0."))
         digits.erase(0, 1);
     for (char& c : digits) {

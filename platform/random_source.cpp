@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace tamrel {
 
@@ -37,7 +38,11 @@ float SeededRandom::next()
 void SeededRandom::seed(double seconds)
 {
     const double finite = std::isfinite(seconds) ? seconds : 0.0;
-    m_state = splitMix(std::bit_cast<std::uint64_t>(finite));
+    // The bits of the double, as std::bit_cast would give them (which not every C++ library has yet).
+    static_assert(sizeof(std::uint64_t) == sizeof(double));
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &finite, sizeof bits);
+    m_state = splitMix(bits);
     nextBits();
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "answer_number.h"
 
-#include <charconv>
+#include "number_text.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <system_error>
 
 namespace tamrel {
 
@@ -122,19 +122,13 @@ std::optional<double> readDecimal(Reader& in)
     if (order < -400)
         return 0.0;
 
-    const std::string text = digits + 'e' + std::to_string(scale);
-    double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        if (order > 0)
-            return std::nullopt;
-        value = 0.0;
-    }
-    if (!std::isfinite(value))
+    // Too large for a double: out of range. Too small: 0.
+    const auto value = readScientific(digits + 'e' + std::to_string(scale));
+    if (!value)
         return std::nullopt;
-    if (value == 0.0)
+    if (*value == 0.0)
         return 0.0; // no "-0"
-    return negative ? -value : value;
+    return negative ? -*value : *value;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measured_values.h"
 
-#include <charconv>
+#include "number_text.h"
 
 namespace tamrel {
 
@@ -19,14 +19,12 @@ std::string valueText(double value, std::string_view decimalSeparator)
 {
     if (value == 0.0)
         value = 0.0; // no "-0"
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
     std::string out;
-    for (const char* c = buffer; c != end; ++c) {
-        if (*c == '.')
+    for (const char c : generalDecimal(value, 15)) {
+        if (c == '.')
             out += decimalSeparator;
         else
-            out += *c;
+            out += c;
     }
     return out;
 }

@@ -103,8 +103,9 @@ std::vector<std::string> CanvasTexts::lines() const
 {
     std::vector<Text> texts = m_texts;
     const auto row = [](const Text& text) { return std::tie(text.y, text.line); };
-    // Stable: texts printed at the same place stay in the order they were printed.
-    std::ranges::stable_sort(texts, [&](const Text& a, const Text& b) {
+    // Stable: texts printed at the same place stay in the order they were printed. The iterator form:
+    // the browser build's C++ library has no ranges algorithms yet.
+    std::stable_sort(texts.begin(), texts.end(), [&](const Text& a, const Text& b) {
         return std::tie(a.y, a.line, a.x) < std::tie(b.y, b.line, b.x);
     });
     std::vector<std::string> lines;

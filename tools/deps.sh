@@ -37,3 +37,8 @@ BENCH_PACKAGES=(xvfb libxcb-res0-dev)
 # What tools/mutate.py needs on top of the tests: libclang's Python bindings, which read each file with
 # the build's flags, and rsync, which keeps each worker's copy of the tree.
 MUTATE_PACKAGES=(python3-clang-14 rsync)
+# The browser edition (web/): emscripten with node and the node modules its optimizer loads, the
+# GoogleTest sources it compiles for WebAssembly, Python and the Liberation fonts it puts into the
+# page; for its tests Chromium with its WebDriver and Selenium (Debian's python3 has it).
+WEB_PACKAGES=(emscripten nodejs node-acorn googletest python3 fonts-liberation2 ninja-build cmake
+    chromium chromium-driver python3-selenium)

@@ -29,3 +29,6 @@ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DC
     -DTAMREL_BUILD_TESTS=OFF -DTAMREL_FUZZ=ON >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs" --target answer_fuzz
 ctest --test-dir "$root/build-fuzz" "${ctest_args[@]}" -R answer_fuzz
+
+echo "== the browser edition"
+"$root/tools/web.sh"

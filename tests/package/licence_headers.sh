@@ -13,6 +13,6 @@ while IFS= read -r -d '' f; do
     fi
 done < <(find . \( -path './build*' -o -path './.git' -o -path './tests/fuzz/corpus' \) -prune -o -type f \
     \( -name '*.cpp' -o -name '*.h' -o -name 'CMakeLists.txt' -o -name '*.cmake' -o -name '*.sh' \
-       -o -name '*.py' -o -path './.ci/run' \) -print0)
+       -o -name '*.py' -o -name '*.js' -o -name '*.css' -o -name '*.html' -o -path './.ci/run' \) -print0)
 [ "$missing" -eq 0 ] || { echo "$missing files without the licence line" >&2; exit 1; }
 echo "every source file names its licence"

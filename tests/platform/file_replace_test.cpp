@@ -5,6 +5,7 @@
 // link; and the reasons the user reads.
 
 #include "file_replace.h"
+#include "german_locale.h"
 #include "small_disk.h"
 #include "texts.h"
 
@@ -13,10 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tamrel;
 namespace texts = tamrel::testing::texts;
@@ -98,8 +102,9 @@ TEST(FileReplace, aFullDiskChangesNothingAndSaysSo)
         EXPECT_EQ(replaceFileWhole(path, someBytes(c.newSize, 2)), ENOSPC);
 
         EXPECT_EQ(entriesOf(d.folder()), before);
-        if (c.overOld)
+        if (c.overOld) {
             EXPECT_EQ(readWholeFile(path), old);
+        }
         // Nothing of the attempt takes space any more.
         EXPECT_EQ(d.disk.freeBytes(), c.freeSpace);
     }
@@ -123,16 +128,53 @@ TEST(FileReplace, withRoomTheFileHoldsAllItsBytes)
         PictureDisk d;
         SKIP_WITHOUT_DISK(d);
         const std::string path = d.file("Versuch.png");
-        if (c.overOld)
+        if (c.overOld) {
             writeWholeFile(path, someBytes(30'000, 1));
+            ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        }
         ASSERT_TRUE(d.disk.leaveFree(c.freeSpace));
         const std::string bytes = someBytes(c.newSize, 2);
 
-        ASSERT_EQ(replaceFileWhole(path, bytes), 0);
+        const mode_t umaskBefore = ::umask(002);
+        const int written = replaceFileWhole(path, bytes);
+        ::umask(umaskBefore);
+        ASSERT_EQ(written, 0);
 
         EXPECT_EQ(readWholeFile(path), bytes);
         EXPECT_EQ(entriesOf(d.folder()), std::vector<std::string>{"Versuch.png"});
+        // A new picture gets what any new file gets there (the user's umask); an old one keeps its own.
+        struct stat file {};
+        ASSERT_EQ(::stat(path.c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, c.overOld ? 0600U : 0664U);
     }
+}
+
+// A picture the user has write-protected is not replaced, although its folder would let anyone
+// replace it; tried as an ordinary user (root may write anything), in a child process of its own.
+TEST(FileReplace, aWriteProtectedFileStays)
+{
+    PictureDisk d;
+    SKIP_WITHOUT_DISK(d);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    const std::string path = d.file("Versuch.png");
+    writeWholeFile(path, "protected");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(d.folder().c_str(), 0777), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(nobody ? replaceFileWhole(path, "new bytes") : 255);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+
+    EXPECT_EQ(WEXITSTATUS(status), EACCES);
+    EXPECT_EQ(readWholeFile(path), "protected");
+    EXPECT_EQ(entriesOf(d.folder()), std::vector<std::string>{"Versuch.png"});
 }
 
 TEST(FileReplace, theDiskFillingBetweenTwoSaves)
@@ -226,25 +268,35 @@ TEST(FileReplace, aFullDiskOrQuotaInTheProgramsWords)
 // A German system's own words: a German locale made for this test, as a German installation has it.
 TEST(FileReplace, otherFailuresInTheSystemsGermanWords)
 {
+    const GermanLocale german;
+    std::string readOnly;
+    std::string missing;
+    german.whileFound([&] {
+        readOnly = writeFailureReason(EROFS);
+        missing = writeFailureReason(ENOENT);
+    });
+    if (!german.available())
+        GTEST_SKIP() << "no German locale can be made here (localedef and the locales package's de_DE)";
+
+    EXPECT_EQ(readOnly, "Das Dateisystem ist nur lesbar");
+    EXPECT_EQ(missing, "Datei oder Verzeichnis nicht gefunden");
+}
+
+// A system without a German locale: the words of the locale the program runs in (here the tests' C
+// locale). An empty LOCPATH folder hides every installed locale from the lookup.
+TEST(FileReplace, withoutAGermanLocaleTheUsersOwnWords)
+{
     char folder[] = "/tmp/tamrel-locale-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
-    const std::string made = std::string(folder) + "/de_DE.UTF-8";
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + made + "' >/dev/null 2>&1";
-    const bool haveLocale = std::system(command.c_str()) == 0 && fs::exists(made);
     const char* before = std::getenv("LOCPATH");
     const std::string keep = before ? before : "";
-    if (haveLocale)
-        ::setenv("LOCPATH", folder, 1);
+    ::setenv("LOCPATH", folder, 1);
     const std::string readOnly = writeFailureReason(EROFS);
-    const std::string missing = writeFailureReason(ENOENT);
     if (before)
         ::setenv("LOCPATH", keep.c_str(), 1);
     else
         ::unsetenv("LOCPATH");
     fs::remove_all(folder);
-    if (!haveLocale)
-        GTEST_SKIP() << "no German locale can be made here (localedef and the locales package's de_DE)";
 
-    EXPECT_EQ(readOnly, "Das Dateisystem ist nur lesbar");
-    EXPECT_EQ(missing, "Datei oder Verzeichnis nicht gefunden");
+    EXPECT_EQ(readOnly, std::strerror(EROFS));
 }

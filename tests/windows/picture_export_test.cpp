@@ -115,6 +115,20 @@ std::string notSavedMessage(const QString& path, const QString& reason)
     return (qtext(texts::notice::kSaveFailed) + QStringLiteral("\r\r%1\r\r%2").arg(path, reason)).toStdString();
 }
 
+// A folder "Bilder" on the small disk, with an older picture "Versuch.png" in it when old is not
+// empty; the picture's path, or an empty one when the disk does not take them.
+QString picturesOn(const SmallDisk& disk, const QByteArray& old)
+{
+    const QString folder = QString::fromStdString(disk.path()) + QStringLiteral("/Bilder");
+    const QString path = folder + QStringLiteral("/Versuch.png");
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile file(path);
+    if (!old.isEmpty() && !(file.open(QIODevice::WriteOnly) && file.write(old) == old.size()))
+        return {};
+    return path;
+}
+
 const QString kDiskFull = qtext(texts::notice::kDiskFull);
 
 } // namespace
@@ -501,14 +515,10 @@ private slots:
         SmallDisk disk(256 * 1024);
         if (!disk.mounted())
             QSKIP(disk.whyNot().c_str());
-        const QString folder = QString::fromStdString(disk.path()) + QStringLiteral("/Bilder");
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/Versuch.png");
         const QByteArray old(30'000, 'o');
-        if (overOld) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
-        }
+        const QString path = picturesOn(disk, overOld ? old : QByteArray());
+        QVERIFY(!path.isEmpty());
+        const QString folder = QFileInfo(path).path();
         const std::size_t freeBytes = static_cast<std::size_t>(freeKiB) * 1024;
         QVERIFY(disk.leaveFree(freeBytes));
 
@@ -592,14 +602,10 @@ private slots:
         SmallDisk disk(256 * 1024);
         if (!disk.mounted())
             QSKIP(disk.whyNot().c_str());
-        const QString folder = QString::fromStdString(disk.path()) + QStringLiteral("/Bilder");
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/Versuch.png");
         const QByteArray old = "an older picture";
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
-        }
+        const QString path = picturesOn(disk, old);
+        QVERIFY(!path.isEmpty());
+        const QString folder = QFileInfo(path).path();
         ProgramRig rig;
         SimWindow* sim = rig.openActive(0);
         QVERIFY(sim);

@@ -38,7 +38,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -257,15 +259,15 @@ class OwnXServer {
 public:
     OwnXServer()
     {
-        // Other test programs start X servers of their own on this machine at the same time, some
-        // where this one cannot see their lock files: a display far from the usual numbers, free by
-        // what can be seen, and taken only once it answers as the one started here (its screen size).
+        // Other test programs start X servers of their own on this machine at the same time: a display
+        // far from the usual numbers, not held by a running server, and taken only once it answers as
+        // the one started here (its screen size).
         const int first = 400 + static_cast<int>(QRandomGenerator::global()->bounded(400));
         for (int n = first; n < first + 10 && m_display.isEmpty(); ++n)
             if (!start(n))
-                kill();
+                stop();
     }
-    ~OwnXServer() { kill(); }
+    ~OwnXServer() { stop(); }
     OwnXServer(const OwnXServer&) = delete;
     OwnXServer& operator=(const OwnXServer&) = delete;
 
@@ -278,6 +280,18 @@ public:
                  QString::fromLocal8Bit(m_xvfb.readAllStandardError()));
     }
 
+    // Ended as a server is ended (it removes its lock and socket itself).
+    void stop()
+    {
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            if (!m_xvfb.waitForFinished(5000))
+                kill();
+        }
+        removeWhatItLeft();
+    }
+
+    // Killed, as a crashing server ends; what it leaves behind is removed when the object goes.
     void kill()
     {
         if (m_xvfb.state() == QProcess::NotRunning)
@@ -302,16 +316,47 @@ private:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 1016;
 
+    // A lock file whose server still runs, or a socket without a lock. A lock left by a server that was
+    // killed is no hindrance: Xvfb itself removes it (and the socket) and takes the display.
+    static bool inUse(int number)
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+        if (!lock.open(QIODevice::ReadOnly))
+            return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number));
+        const auto holder = static_cast<pid_t>(lock.readAll().trimmed().toLongLong());
+        return holder > 0 && (::kill(holder, 0) == 0 || errno == EPERM);
+    }
+
+    // A killed server's lock file and socket, once it has ended: only while the lock still names it.
+    void removeWhatItLeft()
+    {
+        if (m_number < 0 || m_xvfb.state() != QProcess::NotRunning)
+            return;
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(m_number));
+        if (lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == m_pid) {
+            lock.close();
+            lock.remove();
+            QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(m_number));
+        }
+        m_number = -1;
+    }
+
     bool start(int number)
     {
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        if (inUse(number))
             return false;
         const QString display = QStringLiteral(":%1").arg(number);
+        // -noreset: the probe below and every question about a selection are clients that come and
+        // go; without it the server resets whenever the last of them leaves and turns away whoever
+        // connects in that moment (the clipboard manager, once, on a busy machine).
         m_xvfb.start(QStringLiteral("Xvfb"), {display, "-screen", "0", QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
-                                              "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted(5000)
-            || !QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
+                                              "-nolisten", "tcp", "-noreset"});
+        if (!m_xvfb.waitForStarted(5000))
+            return false;
+        m_number = number;
+        m_pid = m_xvfb.processId();
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
             || m_xvfb.state() != QProcess::Running)
             return false;
         xcb_connection_t* probe = xcb_connect(display.toLatin1().constData(), nullptr);
@@ -328,6 +373,8 @@ private:
 
     QProcess m_xvfb;
     QString m_display;
+    int m_number = -1;
+    qint64 m_pid = 0;
 };
 
 // The owner of a selection on another X server than the test's own, asked over a connection of its own.
@@ -354,6 +401,16 @@ struct Child {
         process.setProcessEnvironment(environment.isEmpty() ? server.environment() : environment);
         process.start(QCoreApplication::applicationFilePath(), arguments);
     }
+    // Whether it says word on its output within the bound (it goes on running).
+    bool says(const char* word, int milliseconds)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_said += process.readAllStandardOutput();
+                return m_said.contains(word);
+            },
+            milliseconds);
+    }
     ~Child()
     {
         if (process.state() != QProcess::NotRunning) {
@@ -362,6 +419,9 @@ struct Child {
         }
     }
     QProcess process;
+
+private:
+    QByteArray m_said;
 };
 
 // The columns of a window's title bar that differ from the bar's own colour: where the title is
@@ -790,7 +850,7 @@ private slots:
         QCOMPARE(QImage(folder.filePath(QStringLiteral("pasted.png"))).convertToFormat(QImage::Format_RGB32),
                  copied.convertToFormat(QImage::Format_RGB32));
 
-        server.kill();
+        server.stop();
         if (!manager.waitForFinished(10000))
             manager.kill();
     }
@@ -806,19 +866,36 @@ private slots:
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         Child program(server, {QStringLiteral("--run-until-killed")}, environment);
-        QByteArray said;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         said += program.process.readAllStandardOutput();
-                         return said.contains("running");
-                     },
-                     60000),
-                 program.process.readAllStandardError().constData());
+        QVERIFY2(program.says("running", 60000), program.process.readAllStandardError().constData());
 
         server.kill();
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end with its X server");
         QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.process.exitCode(), 1);
+    }
+
+    // SIGTERM (the session ending, kill) and SIGINT (Ctrl+C in the terminal it was started from) end
+    // the program at once in every state: no dialog, run or pump holds it.
+    void signalsEndItInEveryState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("signal");
+        for (const char* state : {"menu", "idle", "dialog", "help", "run", "sweep"}) {
+            QTest::addRow("%s, SIGTERM", state) << QString::fromLatin1(state) << SIGTERM;
+            QTest::addRow("%s, SIGINT", state) << QString::fromLatin1(state) << SIGINT;
+        }
+    }
+    void signalsEndItInEveryState()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, signal);
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        Child program(server, {QStringLiteral("--wait-for-signal"), state});
+        QVERIFY2(program.says("ready", 60000), program.process.readAllStandardError().constData());
+
+        ::kill(static_cast<pid_t>(program.process.processId()), signal);
+        QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
     }
 
     // Where the session offers a Wayland display beside an X display and the user chose no
@@ -878,6 +955,14 @@ int runOtherProgram(int argc, char** argv)
     return QApplication::exec();
 }
 
+// A parameter dialog answered with the value it recommends, as typed by the user.
+void answerAsRecommended(QInputDialog* input)
+{
+    const QString title = input->windowTitle();
+    input->setTextValue(title.contains("Stufen") ? "1" : title.contains("Ub") ? "10.5" : title.contains("Ug") ? "2" : ".3");
+    input->accept();
+}
+
 // The program as it is started (its own dialogs, calibration and clock), driven from a timer as a
 // user drives it: mode a, the answers 10.5, 2 and .3, the scroll bar moved to speed during the run
 // (left where it is for -1); during() at each tick while the run goes on, afterRun() once it is shown. Long clicks are
@@ -890,9 +975,7 @@ int driveModeARun(int argc, char** argv, int speed, std::function<void(SimWindow
         auto step = std::make_shared<int>(0);
         QObject::connect(driver, &QTimer::timeout, &program, [=, &program] {
             if (auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
-                const QString title = input->windowTitle();
-                input->setTextValue(title.contains("Ub") ? "10.5" : title.contains("Ug") ? "2" : ".3");
-                input->accept();
+                answerAsRecommended(input);
                 return;
             }
             SimWindow* sim = program.simulation();
@@ -937,6 +1020,53 @@ int copyAndEnd(int argc, char** argv, const QString& folder)
     });
 }
 
+// The signal test's program, brought to one state and left there, said to the test with "ready":
+// the menu, the idle simulation window, its first parameter dialog, the help box, a mode-a run, a sweep.
+int waitForSignalAt(int argc, char** argv, const QString& state)
+{
+    return runProgram(argc, argv, [state](Program& program) {
+        auto* driver = new QTimer(&program);
+        auto step = std::make_shared<int>(0);
+        auto said = std::make_shared<bool>(false);
+        const auto ready = [said] {
+            if (*said)
+                return;
+            *said = true;
+            std::puts("ready");
+            std::fflush(stdout);
+        };
+        QObject::connect(driver, &QTimer::timeout, &program, [=, &program] {
+            QWidget* modal = QApplication::activeModalWidget();
+            SimWindow* sim = program.simulation();
+            if (state == u"menu" && program.menu().isVisible()) {
+                ready();
+            } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                if (state == u"dialog")
+                    ready();
+                else
+                    answerAsRecommended(input);
+            } else if (modal) {
+                if (state == u"help")
+                    ready();
+            } else if (*step == 0 && state != u"menu" && program.menu().isVisible()) {
+                *step = 1;
+                QTimer::singleShot(0, state == u"sweep" ? program.menu().cmdb() : program.menu().cmda(), &QPushButton::click);
+            } else if (*step == 1 && sim && sim->isVisible()) {
+                *step = 2;
+                if (state == u"idle")
+                    ready();
+                else
+                    QTimer::singleShot(0, control<QPushButton>(sim, state == u"help" ? "cmdtext" : "cmdStart"),
+                                       &QPushButton::click);
+            } else if (sim && sim->controller().busy() && sim->controller().run().X > 10 &&
+                       (state == u"run" || state == u"sweep")) {
+                ready();
+            }
+        });
+        driver->start(20);
+    });
+}
+
 // Another program, started after the first has ended, pasting what the clipboard holds.
 int paste(int argc, char** argv, const QString& folder)
 {
@@ -975,6 +1105,8 @@ int main(int argc, char** argv)
         return paste(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 1 && std::strcmp(argv[1], "--run-until-killed") == 0)
         return runUntilKilled(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--wait-for-signal") == 0)
+        return waitForSignalAt(argc, argv, QString::fromLatin1(argv[2]));
     QFile display(QStringLiteral(TAMREL_X11_SERVER_DIR "/display"));
     if (!display.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no X server: the fixture x11_server_start has not run\n");

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Puts the browser edition together from the compiled program and the page's files.
+
+One file, tamrel.html: the WebAssembly, the scripts, the styles and the fonts inside it, so it runs
+from file:// with nothing beside it, and a Content-Security-Policy that lets the page run only what
+it holds (by the hashes of its one script and its one style). And the same as a folder for a web
+server (site/), where each part is a file of its own and the policy allows only the page's own origin.
+"""
+
+import argparse
+import base64
+import hashlib
+import os
+import shutil
+
+FONTS = [  # file, weight, style
+    ("LiberationSans-Regular.ttf", "normal", "normal"),
+    ("LiberationSans-Bold.ttf", "bold", "normal"),
+    ("LiberationSans-Italic.ttf", "normal", "italic"),
+    ("LiberationSans-BoldItalic.ttf", "bold", "italic"),
+]
+
+
+def read(path, mode="r"):
+    with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
+        return f.read()
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def font_faces(source_for):
+    return "\n".join(
+        '@font-face { font-family: "Liberation Sans"; font-weight: %s; font-style: %s; src: url(%s) format("truetype"); }'
+        % (weight, style, source_for(name)) for name, weight, style in FONTS)
+
+
+def sha256(text):
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode("ascii")
+
+
+def no_closing_tags(text, what):
+    # Inside one element of the page, nothing may end that element early.
+    if "</script" in text.lower() or "</style" in text.lower():
+        raise SystemExit("%s holds a closing tag" % what)
+    return text
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True, help="the folder of page.html, page.css, page.js and circle_stamps.js")
+    parser.add_argument("--program", required=True, help="the compiled program's script; its .wasm beside it")
+    parser.add_argument("--fonts", required=True)
+    parser.add_argument("--out", required=True, help="the build folder: tamrel.html and site/ go there")
+    args = parser.parse_args()
+
+    html = read(os.path.join(args.page, "page.html"))
+    css = read(os.path.join(args.page, "page.css"))
+    page_js = read(os.path.join(args.page, "circle_stamps.js")) + read(os.path.join(args.page, "page.js"))
+    program_js = read(args.program)
+    wasm = read(os.path.splitext(args.program)[0] + ".wasm", "rb")
+    fonts = {name: read(os.path.join(args.fonts, name), "rb") for name, _, _ in FONTS}
+
+    # One file.
+    style = no_closing_tags(css.replace("@FONTS@", font_faces(
+        lambda name: "data:font/ttf;base64," + base64.b64encode(fonts[name]).decode("ascii"))), "the style")
+    script = no_closing_tags(
+        "var Module = { wasmBinary: Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0)) };\n%s\n%s"
+        % (base64.b64encode(wasm).decode("ascii"), page_js, program_js), "the script")
+    csp = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s; font-src data:; img-src data: blob:; "
+           "base-uri 'none'; form-action 'none'" % (sha256(script), sha256(style)))
+    single = (html.replace("@CSP@", csp)
+              .replace("@STYLE@", "<style>%s</style>" % style)
+              .replace("@SCRIPT@", "<script>%s</script>" % script))
+    write(os.path.join(args.out, "tamrel.html"), single)
+
+    # A folder for a web server.
+    site = os.path.join(args.out, "site")
+    shutil.rmtree(site, ignore_errors=True)
+    os.makedirs(os.path.join(site, "fonts"))
+    for name, data in fonts.items():
+        with open(os.path.join(site, "fonts", name), "wb") as f:
+            f.write(data)
+    write(os.path.join(site, "tamrel.css"), css.replace("@FONTS@", font_faces(lambda name: "fonts/" + name)))
+    write(os.path.join(site, "page.js"), page_js)
+    write(os.path.join(site, "tamrel.js"), program_js)
+    with open(os.path.join(site, "tamrel.wasm"), "wb") as f:
+        f.write(wasm)
+    csp = ("default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; font-src 'self'; "
+           "img-src 'self' data: blob:; connect-src 'self'; base-uri 'none'; form-action 'none'")
+    write(os.path.join(site, "index.html"),
+          html.replace("@CSP@", csp)
+          .replace("@STYLE@", '<link rel="stylesheet" href="tamrel.css">')
+          .replace("@SCRIPT@", '<script src="page.js"></script>\n<script src="tamrel.js"></script>'))
+
+
+if __name__ == "__main__":
+    main()

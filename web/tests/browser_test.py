@@ -1,0 +1,594 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The browser edition in a real browser: Debian's Chromium, headless, driven through its WebDriver.
+
+Everything a user does goes through the page: clicks, keys, the dialogs' fields and buttons. The
+results are read from the page and compared with the same seeded runs of the core (core_trace) and
+with the desktop's picture of the same run (render_run).
+
+    browser_test.py --page build-web/tamrel.html --site build-web/site --trace "node core_trace.js" \
+                    [--desktop-render build/tools/render_run]
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import os
+import re
+import shlex
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+ARGS = None
+# Bounds for waits on a condition; a run at the fast end of the scroll bar ends in a few seconds.
+WAIT = 60
+SEED_SECONDS = 36000.25  # the clock core_trace seeds its runs from
+
+
+def find_browser():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        for folder in os.environ.get("PATH", "").split(os.pathsep):
+            path = os.path.join(folder, name)
+            if os.access(path, os.X_OK):
+                return path
+    raise SystemExit("no Chromium on PATH")
+
+
+def start_browser(scale=1):
+    options = webdriver.ChromeOptions()
+    options.binary_location = find_browser()
+    for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1280,1000", "--lang=de-DE",
+                 "--force-device-scale-factor=%g" % scale):
+        options.add_argument(flag)
+    # Chromium refuses to start as root with its sandbox; the project's users are not root.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tamrel-chromium-"))
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    # A German browser: the measured values take the decimal comma.
+    options.add_experimental_option("prefs", {"intl.accept_languages": "de-DE,de"})
+    driver = webdriver.Chrome(service=Service(os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")), options=options)
+    driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    return driver
+
+
+def decode_png(data):
+    """Pixels of an 8-bit RGB or RGBA PNG as (r, g, b) tuples, row by row."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height, bpp = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and interlace == 0 and colour in (2, 6)
+            bpp = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    out, prev, i = bytearray(), bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
+        i += 1 + stride
+        for x in range(stride):
+            a = line[x - bpp] if x >= bpp else 0
+            b = prev[x]
+            c = prev[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out += line
+        prev = line
+    return width, height, [tuple(out[j:j + 3]) for j in range(0, len(out), bpp)]
+
+
+class Page:
+    """The page as a user sees it."""
+
+    def __init__(self, driver):
+        self.d = driver
+
+    def open(self, url):
+        self.d.get(url)
+        self.wait(lambda: self.shown("frmTamrel3"), "the menu")
+
+    def wait(self, condition, what, timeout=WAIT):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            result = condition()
+            if result:
+                return result
+            time.sleep(0.05)
+        raise AssertionError("waited %d s for %s" % (timeout, what))
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def shown(self, element_id):
+        return self.js("const e = document.getElementById(arguments[0]); return !!e && !e.hidden && "
+                       "getComputedStyle(e).display !== 'none';", element_id)
+
+    def click(self, element_id):
+        self.d.find_element(By.ID, element_id).click()
+
+    def value(self, element_id):
+        return self.d.find_element(By.ID, element_id).get_attribute("value")
+
+    def dialog(self):
+        """The open dialog's title, prompt and answer field, once one is open."""
+        return self.wait(lambda: self.js(
+            "const d = document.querySelector('dialog[open]'); if (!d) return null;"
+            "const i = d.querySelector('input'); return {title: d.querySelector('.titlebar').textContent,"
+            "prompt: (d.querySelector('.prompt') || d.querySelector('.text')).textContent,"
+            "answer: i ? i.value : null};"), "a dialog")
+
+    def answer(self, text):
+        field = self.d.find_element(By.CSS_SELECTOR, "dialog[open] input")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(Keys.DELETE)
+        if text:
+            field.send_keys(text)
+        self.d.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+        self.wait(lambda: not self.js("return !!document.querySelector('dialog[open]');") or self.dialog_changed(),
+                  "the dialog to close")
+
+    def dialog_changed(self):
+        # A dialog asked again is a new element: the answer field is the default again.
+        return True
+
+    def cancel(self):
+        self.d.find_elements(By.CSS_SELECTOR, "dialog[open] .buttons button")[1].click()
+
+    def seed_clock(self):
+        self.js("TamrelPage.clock.fixedSecondsSinceMidnight = arguments[0];", SEED_SECONDS)
+
+    def fastest(self):
+        bar = self.d.find_element(By.ID, "hsbSpeed")
+        bar.send_keys(Keys.HOME)
+
+    def run_mode_a(self, answers=("10.5", "2", ".3"), fast=True):
+        self.click("cmda")
+        self.wait(lambda: self.shown("frmTamrel2"), "the simulation window")
+        self.seed_clock()
+        self.click("cmdStart")
+        for text in answers:
+            self.dialog()
+            self.answer(text)
+        if fast:
+            self.fastest()
+
+    def run_ended(self):
+        return self.wait(lambda: self.shown("txtIA") and self.value("txtIA").startswith("Auffängerstrom Ia: "),
+                         "the end of the run")
+
+    def picture_lines(self):
+        return self.js("return [...document.querySelectorAll('#picture-text p')].map((e) => e.textContent);")
+
+    def browser_errors(self):
+        return [e for e in self.d.get_log("browser") if e["level"] == "SEVERE"]
+
+
+def core_trace():
+    out = subprocess.run(shlex.split(ARGS.trace), check=True, capture_output=True, text=True).stdout
+    ia = int(re.search(r"^mode a: IA (\d+)", out, re.M).group(1))
+    currents = [int(v) for v in re.search(r"^mode b: .* currents ([\d ]+)$", out, re.M).group(1).split()]
+    return ia, currents
+
+
+class BrowserTestCase(unittest.TestCase):
+    scale = 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.driver = start_browser(cls.scale)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+
+    def setUp(self):
+        self.page = Page(self.driver)
+        self.page.open("file://" + os.path.abspath(ARGS.page))
+
+    def tearDown(self):
+        errors = self.page.browser_errors()
+        self.assertEqual(errors, [], "the page reported errors (a refused resource, an exception)")
+
+
+class MenuAndWindows(BrowserTestCase):
+    def test_menu_from_the_file_with_its_captions_focus_and_tab_order(self):
+        p = self.page
+        self.assertEqual(self.driver.title, "Tamrel-Quisbo-Experiment")
+        captions = p.js("return ['LabelNummer','LabelTitel','cmda','cmdb','lblTxt','CommandEnde']"
+                        ".map((id) => document.getElementById(id).textContent);")
+        self.assertEqual(captions, ["Quanten-Niveaus im Atom",
+                                    "10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome ",
+                                    "a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     ",
+                                    " b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht",
+                                    "Klicken Sie auf a) oder  b)", "Hauptmenü ; Ende"])
+        self.assertEqual(p.js("return document.activeElement.id;"), "CommandEnde")
+        order = []
+        for _ in range(3):
+            order.append(p.js("return document.activeElement.id;"))
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.assertEqual(order, ["CommandEnde", "cmda", "cmdb"])
+        # Centred over the backdrop, and the client area as the twips say (7500 x 4335).
+        box = p.js("const r = document.querySelector('#frmTamrel3 .client').getBoundingClientRect();"
+                   "const w = document.getElementById('frmTamrel3').getBoundingClientRect();"
+                   "return [r.width, r.height, w.left + w.width / 2 - innerWidth / 2, w.top + w.height / 2 - innerHeight / 2];")
+        self.assertEqual(box[:2], [500, 289])
+        self.assertLessEqual(abs(box[2]), 1)
+        self.assertLessEqual(abs(box[3]), 1)
+
+    def test_the_page_allows_only_what_it_holds(self):
+        csp = self.page.js("return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content;")
+        self.assertIn("default-src 'none'", csp)
+        self.assertNotIn("unsafe-inline", csp)
+        self.assertNotIn("unsafe-eval'", csp.replace("'wasm-unsafe-eval'", ""))
+        # Nothing outside the file: every resource the page loaded is the file itself or data inside it.
+        loaded = self.page.js("return performance.getEntriesByType('resource').map((e) => e.name);")
+        self.assertTrue(all(n.startswith("data:") or n.startswith("blob:") for n in loaded), loaded)
+        self.assertEqual(self.page.js("return localStorage.length + sessionStorage.length + document.cookie.length;"), 0)
+
+    def test_simulation_window_controls_at_their_rectangles_and_tab_order(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.assertEqual(p.js("return document.activeElement.id;"), "cmdStart")
+        rects = p.js("const c = document.querySelector('#frmTamrel2 .client').getBoundingClientRect(); const out = {};"
+                     "for (const id of ['cmdStart','cmdzuruck','cmdNeu','cmdtext','cmdDruck','hsbSpeed','lblSchnell','txtFR','Picture1']) {"
+                     " const r = document.getElementById(id).getBoundingClientRect();"
+                     " out[id] = [r.left - c.left, r.top - c.top, r.width, r.height]; } out.client = [c.width, c.height]; return out;")
+        self.assertEqual(rects["client"], [758, 573])
+        # Canvas units to pixels, rounded: 1.184375 across, 1.4325 down.
+        cases = {"cmdStart": (385.01, 346.25, 102.16, 34.21), "cmdzuruck": (385.01, 379.76, 102.16, 17.45),
+                 "cmdNeu": (298.05, 346.25, 81.90, 48.87), "cmdtext": (243.17, 346.25, 48.13, 34.21),
+                 "cmdDruck": (182.37, 346.25, 54.88, 34.21), "hsbSpeed": (493.09, 368.59, 122.43, 23.04),
+                 "lblSchnell": (493.93, 346.25, 122.43, 23.04), "txtFR": (50.66, 341.36, 95.41, 50.96),
+                 "Picture1": (171.40, 340.66, 449.18, 56.54)}
+        for name, (left, top, width, height) in cases.items():
+            want = [round(left * 1.184375), round(top * 1.4325), round(width * 1.184375), round(height * 1.4325)]
+            self.assertEqual(rects[name], want, name)
+        order = []
+        for _ in range(9):
+            order.append(p.js("return document.activeElement.id;"))
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+        # cmdEnde and txtIA are hidden; Picture1 takes no focus.
+        self.assertEqual(order, ["cmdStart", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext", "cmdNeu", "txtFR",
+                                 "cmdzuruck", "cmdStart"])
+
+    def test_end_shows_a_closing_screen_that_starts_again(self):
+        p = self.page
+        p.click("CommandEnde")
+        p.wait(lambda: p.shown("closing"), "the closing screen")
+        self.assertFalse(p.shown("frmTamrel3"))
+        self.assertIn("Das Programm ist beendet.", p.js("return document.getElementById('closing').innerText;"))
+        p.click("restart")
+        p.wait(lambda: p.shown("frmTamrel3"), "the menu again")
+
+    def test_help_box_and_its_ok(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.click("cmdtext")
+        box = p.dialog()
+        self.assertEqual(box["title"], "Hinweise zum Bild (weiter an Start-Taste)")
+        self.assertTrue(box["prompt"].startswith("Sie geben ein: a) Beschleunigungsspannung Ub Katode - Gitter   \n\nb) "))
+        self.assertTrue(box["prompt"].endswith("Er wird nach jedem Lauf unten ausgegeben."))
+        self.driver.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+        p.wait(lambda: not p.js("return !!document.querySelector('dialog[open]');"), "the help box to close")
+        self.assertEqual(p.js("return document.getElementById('cmdStart').innerHTML;"), "<u>W</u>eiter")
+
+
+class Runs(BrowserTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.IA, cls.currents = core_trace()
+
+    def test_mode_a_seeded_run_gives_the_cores_count(self):
+        p = self.page
+        p.run_mode_a()
+        p.run_ended()
+        self.assertEqual(p.value("txtIA"), "Auffängerstrom Ia: %d" % self.IA)
+        self.assertTrue(p.shown("cmdzuruck"))
+        self.assertTrue(p.js("return !document.getElementById('cmdStart').disabled;"))
+        self.assertEqual(p.value("txtFR"), "a) Eine Beschleunigungs-Spannung Ub wählbar")
+        # The result is announced, and the picture's text holds the run's values.
+        p.wait(lambda: ("Auffängerstrom Ia: %d" % self.IA) in p.js("return document.getElementById('announcer').textContent;"),
+               "the announcement")
+        lines = p.picture_lines()
+        self.assertIn("Ub = 10,5 V, Ug = 2 V, SE = 0,3", lines)
+        self.assertIn("Auffängerstrom Ia: %d" % self.IA, lines)
+
+    def test_mode_b_seeded_sweep_gives_the_cores_curve(self):
+        p = self.page
+        p.click("cmdb")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.seed_clock()
+        p.click("cmdStart")
+        titles = []
+        for text in ("1", "2", ".3"):
+            titles.append(p.dialog()["title"])
+            p.answer(text)
+        self.assertEqual(titles, ["Stufen der Beschleunigungs-Spannung ", "Gegen-Spannung Ug", "Stoß-Erwartung SE"])
+        p.wait(lambda: not p.shown("cmdStart"), "the curve", timeout=120)
+        self.assertFalse(p.shown("cmdzuruck"))
+        lines = p.picture_lines()
+        rows = lines[lines.index("Messwerte der Kurve, Ub in V und Ia:") + 1:]
+        # The run at Ub = k is stored under the next Ub's entry.
+        self.assertEqual(rows, ["Ub %d: Ia %d" % (k, self.currents[k + 1]) for k in range(1, 31)])
+        announced = p.wait(lambda: p.js("return document.getElementById('announcer').textContent;"), "the announcement")
+        self.assertIn("Kurve", announced)
+
+    def test_leaving_mid_run_returns_to_the_menu_and_draws_nothing_more(self):
+        p = self.page
+        p.run_mode_a(fast=False)
+        p.wait(lambda: p.js("return TamrelPage.events.busy;"), "the run")
+        p.click("cmdNeu")
+        p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+        self.assertFalse(p.shown("frmTamrel2"))
+        p.wait(lambda: not p.js("return TamrelPage.events.busy;"), "the handler to return")
+        before = p.js("return document.getElementById('canvas').toDataURL();")
+        p.js("return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
+        self.assertEqual(p.js("return document.getElementById('canvas').toDataURL();"), before)
+        # A new visit starts afresh.
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.assertEqual(p.js("return document.getElementById('cmdStart').innerHTML;"), "<u>W</u>eiter")
+        self.assertFalse(p.shown("txtIA"))
+
+    def test_again_mid_run_asks_for_new_values(self):
+        p = self.page
+        p.run_mode_a(fast=False)
+        p.wait(lambda: p.js("return TamrelPage.events.busy;"), "the run")
+        p.click("cmdzuruck")
+        self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
+        self.assertFalse(p.shown("txtIA"))
+
+    def test_dialog_answers_as_on_the_desktop(self):
+        # answer to D2 -> the Ub the run is made at, or None when D2 is asked again.
+        cases = [
+            ("letters only read as 0, below 1", "abc", None),
+            ("a decimal comma ends the number", "10,5", "10"),
+            ("the upper bound is inclusive", "30", "30"),
+            ("just above it", "30.5", None),
+            ("an exponent", "3e1", "30"),
+            ("hexadecimal", "&H1E", "30"),
+            ("blanks anywhere are skipped", " 1 0 . 5", "10,5"),
+            ("too large for a double", "1e400", None),
+        ]
+        p = self.page
+        for name, answer, ub in cases:
+            with self.subTest(name):
+                p.open("file://" + os.path.abspath(ARGS.page))
+                p.click("cmda")
+                p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+                p.click("cmdStart")
+                self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
+                p.answer(answer)
+                asked = p.dialog()
+                if ub is None:
+                    self.assertEqual((asked["title"], asked["answer"]), ("Beschleunigungs-Spannung Ub", "10.5"))
+                    # A screen reader hears why the dialog came again.
+                    p.wait(lambda: "Bitte noch einmal eingeben" in p.js(
+                        "return document.getElementById('announcer').textContent;"), "the announcement")
+                    continue
+                self.assertEqual(asked["title"], "Gegen-Spannung Ug")
+                p.answer("2")
+                p.dialog()
+                p.answer(".3")
+                p.fastest()
+                p.run_ended()
+                self.assertIn("Ub = %s V, Ug = 2 V, SE = 0,3" % ub, p.picture_lines())
+
+    def test_an_empty_answer_or_cancel_leaves_to_the_menu(self):
+        p = self.page
+        for leave in ("cancel", "empty"):
+            with self.subTest(leave):
+                p.click("cmda")
+                p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+                p.click("cmdStart")
+                p.dialog()
+                if leave == "cancel":
+                    p.cancel()
+                else:
+                    p.answer("")
+                p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+                self.assertFalse(p.shown("frmTamrel2"))
+
+    def test_printing_gives_one_landscape_page(self):
+        p = self.page
+        p.run_mode_a()
+        p.run_ended()
+        pdf = base64.b64decode(self.driver.execute_cdp_cmd("Page.printToPDF", {"preferCSSPageSize": True})["data"])
+        pages = re.findall(rb"/Type\s*/Page[^s]", pdf)
+        self.assertEqual(len(pages), 1)
+        box = [float(v) for v in re.search(rb"/MediaBox\s*\[\s*([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)", pdf).groups()]
+        self.assertGreater(box[2] - box[0], box[3] - box[1], "landscape")
+
+    def test_copy_puts_the_measured_values_on_the_clipboard(self):
+        p = self.page
+        p.run_mode_a()
+        p.run_ended()
+        self.driver.find_element(By.ID, "cmdStart").send_keys(Keys.CONTROL, "c")
+        text = p.wait(lambda: p.d.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, () => done(''));"), "the clipboard")
+        self.assertEqual(text, "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
+
+
+class Saving(BrowserTestCase):
+    def test_ctrl_s_downloads_the_picture_as_a_png(self):
+        p = self.page
+        folder = tempfile.mkdtemp(prefix="tamrel-downloads-")
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.driver.find_element(By.ID, "cmdStart").send_keys(Keys.CONTROL, "s")
+        path = os.path.join(folder, "Tamrel-Quisbo-Experiment.png")
+        p.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
+        with open(path, "rb") as f:
+            width, height, pixels = decode_png(f.read())
+        self.assertEqual((width, height), (758, 573))
+        # The idle scene's title is on it, black on white.
+        self.assertIn((0, 0, 0), pixels[:40 * width])
+
+
+class Accessibility(BrowserTestCase):
+    def test_every_control_has_a_german_name_and_the_picture_a_text(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        unnamed = p.js("return [...document.querySelectorAll('#frmTamrel2 [tabindex]')].filter((e) =>"
+                       " !(e.getAttribute('aria-label') || e.textContent.trim())).map((e) => e.id);")
+        self.assertEqual(unnamed, [])
+        self.assertEqual(p.js("return document.getElementById('hsbSpeed').getAttribute('aria-label');"), "Tempo")
+        self.assertEqual(p.js("return document.getElementById('txtIA').getAttribute('aria-label');"), "Auffängerstrom Ia")
+        self.assertNotEqual(p.js("return document.getElementById('frmTamrel2').getAttribute('aria-label');"),
+                            p.js("return document.getElementById('frmTamrel3').getAttribute('aria-label');"))
+        self.assertEqual(p.js("return document.getElementById('canvas').getAttribute('aria-describedby');"), "picture-text")
+        self.assertTrue(any("Katode (-)" in line for line in p.picture_lines()), p.picture_lines())
+        self.assertEqual(p.js("return document.getElementById('announcer').getAttribute('aria-live');"), "polite")
+
+    def test_arrow_keys_move_the_speed_bar_the_way_its_captions_say(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        bar = self.driver.find_element(By.ID, "hsbSpeed")
+        now = lambda: int(bar.get_attribute("aria-valuenow"))
+        for key, want in ((Keys.ARROW_LEFT, 49), (Keys.ARROW_RIGHT, 50), (Keys.HOME, 10), (Keys.END, 100)):
+            bar.send_keys(key)
+            p.wait(lambda: now() == want, "the value %d" % want)
+
+
+class Keyboard(BrowserTestCase):
+    def frames(self, n):
+        self.page.d.execute_async_script(
+            "const done = arguments[1]; let left = arguments[0];"
+            "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
+
+    def test_space_held_on_the_speed_bar_holds_the_run_until_it_is_let_go(self):
+        p = self.page
+        p.js("window.bluePoints = 0; const original = TamrelPage.canvas.point;"
+             "TamrelPage.canvas.point = (x, y, span, rgb) => { if (rgb === 0xfe) ++window.bluePoints; original(x, y, span, rgb); };")
+        p.run_mode_a(fast=False)
+        p.wait(lambda: p.js("return window.bluePoints > 3;"), "the run")
+        bar = self.driver.find_element(By.ID, "hsbSpeed")
+        bar.click()
+        ActionChains(self.driver).key_down(Keys.SPACE, bar).perform()
+        # At most one step can still be under way when the halt begins.
+        self.frames(2)
+        held = p.js("return window.bluePoints;")
+        # Half a second of frames: at scroll value 50 that would be 40 more points.
+        self.frames(30)
+        self.assertLessEqual(p.js("return window.bluePoints;") - held, 1)
+        ActionChains(self.driver).key_up(Keys.SPACE, bar).perform()
+        p.wait(lambda: p.js("return window.bluePoints;") > held + 5, "the run to go on")
+
+    def test_alt_and_the_underlined_letter_press_the_button(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        ActionChains(self.driver).key_down(Keys.ALT).send_keys("u").key_up(Keys.ALT).perform()
+        p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+
+    def test_enter_presses_the_default_button_from_the_speed_bar(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.driver.find_element(By.ID, "hsbSpeed").send_keys(Keys.ENTER)
+        self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
+
+
+class PictureAgreement(BrowserTestCase):
+    def test_the_same_run_as_the_desktop_differs_only_by_anti_aliasing(self):
+        if not ARGS.desktop_render or not os.access(ARGS.desktop_render, os.X_OK):
+            self.skipTest("no desktop build to compare with")
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.assertEqual(p.js("return Module._tamrel_draw_comparison_run();"), 4)
+        url = p.js("return document.getElementById('canvas').toDataURL('image/png');")
+        web = decode_png(base64.b64decode(url.split(",", 1)[1]))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "desktop.png")
+            subprocess.run([ARGS.desktop_render, path, "%g" % self.scale], check=True, capture_output=True)
+            with open(path, "rb") as f:
+                desktop = decode_png(f.read())
+        self.assertEqual(web[:2], desktop[:2])
+        pure = {(255, 255, 255), (0, 0, 0), (254, 0, 0), (0, 0, 254)}
+        shaded = solid = 0
+        for a, b in zip(desktop[2], web[2]):
+            if a != b:
+                if a in pure and b in pure:
+                    solid += 1
+                else:
+                    shaded += 1
+        total = len(web[2])
+        print("\npicture at ratio %g: %d of %d pixels differ (%.3f %%): %d shaded (text edges), %d solid"
+              % (self.scale, shaded + solid, total, 100.0 * (shaded + solid) / total, shaded, solid), file=sys.stderr)
+        # The texts' edges are shaded by two different font renderers; the rest is the same pixels but
+        # for the ties of a few slanted lines (the arrow heads).
+        self.assertLess(shaded, total * 0.004)
+        self.assertLess(solid, 60 * self.scale * self.scale)
+
+
+class PictureAgreementAtRatioTwo(PictureAgreement):
+    scale = 2
+
+
+class WebServerFolder(unittest.TestCase):
+    def test_the_folder_runs_from_a_web_server(self):
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=os.path.abspath(ARGS.site))
+        handler.log_message = lambda *a: None
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        driver = start_browser()
+        try:
+            page = Page(driver)
+            page.open("http://127.0.0.1:%d/index.html" % server.server_address[1])
+            page.click("cmda")
+            page.wait(lambda: page.shown("frmTamrel2"), "the simulation window")
+            self.assertEqual(page.browser_errors(), [])
+        finally:
+            driver.quit()
+            server.shutdown()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--trace", required=True, help="the command that prints core_trace's output")
+    parser.add_argument("--desktop-render", default="")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
