@@ -556,22 +556,30 @@ int titleInkWidth(QWidget& window)
     if (bar.height() <= 0)
         return -1;
     const QString title = window.windowTitle();
-    const QImage titled = steadyPixels(bar);
-    window.setWindowTitle(QStringLiteral(" "));
-    (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != titled; }, 2000);
-    const QImage blank = steadyPixels(bar);
-    window.setWindowTitle(title);
-    int first = -1, last = -1;
-    for (int x = 0; x < bar.width(); ++x)
-        for (int y = 0; y < bar.height(); ++y)
-            // Ink, not a shade redrawn a little differently.
-            if (std::abs(qGray(titled.pixel(x, y)) - qGray(blank.pixel(x, y))) > 40) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-    return first < 0 ? 0 : last - first + 1;
+    // Read again while the bar changes between the readings for another reason (the window manager
+    // redrawing it as the focus moves): the titled bar must look the same before and after.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QImage titled = steadyPixels(bar);
+        window.setWindowTitle(QStringLiteral(" "));
+        (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != titled; }, 2000);
+        const QImage blank = steadyPixels(bar);
+        window.setWindowTitle(title);
+        (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != blank; }, 2000);
+        if (steadyPixels(bar) != titled)
+            continue;
+        int first = -1, last = -1;
+        for (int x = 0; x < bar.width(); ++x)
+            for (int y = 0; y < bar.height(); ++y)
+                // Ink, not a shade redrawn a little differently.
+                if (std::abs(qGray(titled.pixel(x, y)) - qGray(blank.pixel(x, y))) > 40) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    }
+    return -1;
 }
 
 // The same title on a window far wider than it: written whole.
