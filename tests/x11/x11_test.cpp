@@ -793,12 +793,20 @@ private slots:
         QRect frame;
         ModalWatch watch([&](QWidget* modal) {
             waitFramed(*modal);
-            QTest::qWait(200);
             frame = outerFrame(*modal);
             auto* text = modal->findChild<QLabel*>();
-            if (text)
-                bands = textBands(screenPixels(), QRect(onScreen(*text, {0, 0}), text->size())
-                                                      .intersected(clientArea(*modal)));
+            if (text) {
+                // Once the text is drawn and stays so (a busy machine draws it late).
+                const QRect area = QRect(onScreen(*text, {0, 0}), text->size()).intersected(clientArea(*modal));
+                QImage shown;
+                (void)QTest::qWaitFor(
+                    [&] {
+                        shown = steadyPixels(area);
+                        return textBands(shown, shown.rect()) > 0;
+                    },
+                    5000);
+                bands = textBands(shown, shown.rect());
+            }
             buttons = static_cast<int>(modal->findChildren<QAbstractButton*>().size());
             qobject_cast<QDialog*>(modal)->accept();
         });
