@@ -16,7 +16,9 @@ start_xvfb() {
     Xvfb -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec {fd}>&-
-    for _ in $(seq 100); do
+    # Bounded by the clock, generously: a busy machine starts it slowly.
+    local end=$((SECONDS + 30))
+    while [ $SECONDS -lt $end ]; do
         [ -s "$dir/xvfb.display" ] && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
