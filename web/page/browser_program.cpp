@@ -182,9 +182,7 @@ void Program::loadMenu()
 void Program::choose(int mode)
 {
     page_hide_menu();
-    m_menu.E9 = mode;
-    m_menu.Z10 = 0;
-    m_menu.ZZZ = 0;
+    chooseMode(m_menu, mode);
 
     m_sim = std::make_unique<SimInstance>();
     SimInstance* sim = m_sim.get();
