@@ -223,34 +223,14 @@ const TamrelPage = (() => {
                     fillRect(x, y, span, span, pixelOf(rgb));
                 }
             },
+            // Lines and boxes cover the desktop painter's pixels (line_pixels.js).
             line(x1, y1, x2, y2, span, rgb) {
                 const value = pixelOf(rgb);
-                // Bresenham on device pixels, each step one logical pixel wide.
-                const dx = Math.abs(x2 - x1);
-                const dy = -Math.abs(y2 - y1);
-                const sx = x1 < x2 ? 1 : -1;
-                const sy = y1 < y2 ? 1 : -1;
-                let error = dx + dy;
-                let x = x1;
-                let y = y1;
-                for (;;) {
-                    fillRect(x, y, span, span, value);
-                    if (x === x2 && y === y2) break;
-                    const e2 = 2 * error;
-                    if (e2 >= dy) { error += dy; x += sx; }
-                    if (e2 <= dx) { error += dx; y += sy; }
-                }
+                TamrelLinePixels.line(x1, y1, x2, y2, ratio, width, height, (x, y, n) => fillRect(x, y, n, 1, value));
             },
             box(x1, y1, x2, y2, span, rgb) {
                 const value = pixelOf(rgb);
-                const left = Math.min(x1, x2);
-                const right = Math.max(x1, x2);
-                const top = Math.min(y1, y2);
-                const bottom = Math.max(y1, y2);
-                fillRect(left, top, right - left + span, span, value);
-                fillRect(left, bottom, right - left + span, span, value);
-                fillRect(left, top, span, bottom - top + span, value);
-                fillRect(right, top, span, bottom - top + span, value);
+                TamrelLinePixels.box(x1, y1, x2, y2, ratio, width, height, (x, y, n) => fillRect(x, y, n, 1, value));
             },
             circle(x, y, units, forRatio, radius, span, rgb) {
                 const value = pixelOf(rgb);

@@ -525,13 +525,31 @@ class Keyboard(BrowserTestCase):
 
 
 class PictureAgreement(BrowserTestCase):
-    def test_the_same_run_as_the_desktop_differs_only_by_anti_aliasing(self):
+    def test_the_same_run_as_the_desktop_differs_only_in_its_texts(self):
         if not ARGS.desktop_render or not os.access(ARGS.desktop_render, os.X_OK):
             self.skipTest("no desktop build to compare with")
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        self.assertEqual(p.js("return Module._tamrel_draw_comparison_run();"), 4)
+        # Each text's cell in logical pixels, as the page prints it, with a pixel of room around it:
+        # the two font renderers may shade and place a glyph's strokes differently, nothing else.
+        cells = p.js("""
+            const canvas = TamrelPage.canvas;
+            const text = canvas.text;
+            const cells = [];
+            canvas.text = function (t, x, y, pixelSize, rgb) {
+                const advance = text.call(this, t, x, y, pixelSize, rgb);
+                cells.push([x - 1, y - 1, x + advance + 1, y + canvas.lineSpacing(pixelSize) + 1]);
+                return advance;
+            };
+            try {
+                if (Module._tamrel_draw_comparison_run() !== 4) return null;
+            } finally {
+                canvas.text = text;
+            }
+            return cells;""")
+        self.assertIsNotNone(cells, "the comparison run's count")
+        self.assertGreater(len(cells), 0)
         url = p.js("return document.getElementById('canvas').toDataURL('image/png');")
         web = decode_png(base64.b64decode(url.split(",", 1)[1]))
         with tempfile.TemporaryDirectory() as folder:
@@ -540,21 +558,31 @@ class PictureAgreement(BrowserTestCase):
             with open(path, "rb") as f:
                 desktop = decode_png(f.read())
         self.assertEqual(web[:2], desktop[:2])
-        pure = {(255, 255, 255), (0, 0, 0), (254, 0, 0), (0, 0, 254)}
-        shaded = solid = 0
-        for a, b in zip(desktop[2], web[2]):
+        width = web[0]
+        boxes = [[v * self.scale for v in cell] for cell in cells]
+
+        def in_text(x, y):
+            # A device pixel belongs to a cell when its centre lies inside.
+            return any(l <= x + 0.5 < r and t <= y + 0.5 < b for l, t, r, b in boxes)
+
+        in_texts = []
+        elsewhere = []
+        for i, (a, b) in enumerate(zip(desktop[2], web[2])):
             if a != b:
-                if a in pure and b in pure:
-                    solid += 1
-                else:
-                    shaded += 1
+                x, y = i % width, i // width
+                (in_texts if in_text(x, y) else elsewhere).append((x, y))
         total = len(web[2])
-        print("\npicture at ratio %g: %d of %d pixels differ (%.3f %%): %d shaded (text edges), %d solid"
-              % (self.scale, shaded + solid, total, 100.0 * (shaded + solid) / total, shaded, solid), file=sys.stderr)
-        # The texts' edges are shaded by two different font renderers; the rest is the same pixels but
-        # for the ties of a few slanted lines (the arrow heads).
-        self.assertLess(shaded, total * 0.004)
-        self.assertLess(solid, 60 * self.scale * self.scale)
+        print("\npicture at ratio %g: %d of %d pixels differ (%.3f %%): %d in the texts' cells, %d elsewhere"
+              % (self.scale, len(in_texts) + len(elsewhere), total, 100.0 * (len(in_texts) + len(elsewhere)) / total,
+                 len(in_texts), len(elsewhere)), file=sys.stderr)
+        # Lines, boxes, circles, points and the background are the same pixels.
+        self.assertEqual(elsewhere[:10], [])
+        # The texts' glyphs differ only at their edges, not in their shapes.
+        self.assertLess(len(in_texts), total * 0.004)
+
+
+class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
+    scale = 1.5
 
 
 class PictureAgreementAtRatioTwo(PictureAgreement):
