@@ -317,7 +317,32 @@ const TamrelPage = (() => {
             pending = next;
             events.post(Event.SpeedMoved, next);
         };
+        // An arrow held down steps again and again, as the desktop's scroll bar does: once at the
+        // press, then after a pause, then at a steady pace; off the arrow it pauses, and back on it
+        // goes on after a shorter pause.
+        const repeatDelay = 500;
+        const repeatInterval = 50;
+        const resumeDelay = 200;
+        let repeat = null; // { arrow, step, timer, on: the pointer is over the arrow }
+        const repeatAfter = (delay) => {
+            clearTimeout(repeat.timer);
+            repeat.timer = setTimeout(() => {
+                // The window was left while the arrow was held: nothing more comes of it.
+                if (!held || bar.offsetParent === null) {
+                    stopRepeat();
+                    return;
+                }
+                request(current() + repeat.step);
+                repeatAfter(repeatInterval);
+            }, delay);
+        };
+        const stopRepeat = () => {
+            if (!repeat) return;
+            clearTimeout(repeat.timer);
+            repeat = null;
+        };
         const release = () => {
+            stopRepeat();
             if (!held) return;
             held = false;
             bar.classList.remove('held');
@@ -342,15 +367,27 @@ const TamrelPage = (() => {
                     bar.classList.add('held');
                     bar.setPointerCapture(e.pointerId);
                     const part = e.target.closest('.arrow, .thumb');
-                    if (part && part.classList.contains('left')) request(current() - 1);
-                    else if (part && part.classList.contains('right')) request(current() + 1);
-                    else if (part && part.classList.contains('thumb')) dragging = true;
+                    if (part && part.classList.contains('arrow')) {
+                        stopRepeat();
+                        repeat = { arrow: part, step: part.classList.contains('left') ? -1 : 1, timer: 0, on: true };
+                        request(current() + repeat.step);
+                        repeatAfter(repeatDelay);
+                    } else if (part && part.classList.contains('thumb')) dragging = true;
                     else {
                         const box = thumb.getBoundingClientRect();
                         request(e.clientX < box.left ? current() - 1 : current() + 1);
                     }
                 });
-                bar.addEventListener('pointermove', (e) => { if (dragging) request(valueAt(e.clientX)); });
+                bar.addEventListener('pointermove', (e) => {
+                    if (dragging) request(valueAt(e.clientX));
+                    if (!repeat) return;
+                    const box = repeat.arrow.getBoundingClientRect();
+                    const on = e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom;
+                    if (on === repeat.on) return;
+                    repeat.on = on;
+                    if (on) repeatAfter(resumeDelay);
+                    else clearTimeout(repeat.timer);
+                });
                 const up = () => { dragging = false; release(); };
                 bar.addEventListener('pointerup', up);
                 bar.addEventListener('pointercancel', up);

@@ -218,6 +218,11 @@ class BrowserTestCase(unittest.TestCase):
         errors = self.page.browser_errors()
         self.assertEqual(errors, [], "the page reported errors (a refused resource, an exception)")
 
+    def frames(self, n):
+        self.page.d.execute_async_script(
+            "const done = arguments[1]; let left = arguments[0];"
+            "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
+
 
 class MenuAndWindows(BrowserTestCase):
     def test_menu_from_the_file_with_its_captions_focus_and_tab_order(self):
@@ -458,6 +463,50 @@ class Saving(BrowserTestCase):
         self.assertIn((0, 0, 0), pixels[:40 * width])
 
 
+class SpeedBarMouse(BrowserTestCase):
+    def mouse(self, kind, x, y):
+        # Straight into the browser's input: one held button across several calls, as a hand holds it.
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": kind, "x": x, "y": y, "button": "left", "buttons": 0 if kind == "mouseReleased" else 1,
+            "clickCount": 0 if kind == "mouseMoved" else 1})
+
+    def centre(self, selector):
+        return self.page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+
+    def test_an_arrow_held_repeats_while_on_it_and_the_bar_held_steps_once(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        bar = self.driver.find_element(By.ID, "hsbSpeed")
+        now = lambda: int(bar.get_attribute("aria-valuenow"))
+        for arrow, step in (("#hsbSpeed .arrow.right", 1), ("#hsbSpeed .arrow.left", -1)):
+            x, y = self.centre(arrow)
+            start = now()
+            self.mouse("mousePressed", x, y)
+            p.wait(lambda: (now() - start) * step >= 5, "%s to repeat" % arrow)
+            # Off the arrow, still held, it pauses; back on it, it goes on.
+            self.mouse("mouseMoved", x - 40 * step, y)
+            off = now()
+            # A second of frames: the repeat would have gone on by twenty steps.
+            self.frames(60)
+            self.assertEqual(now(), off)
+            self.mouse("mouseMoved", x, y)
+            p.wait(lambda: (now() - off) * step >= 3, "%s to go on" % arrow)
+            self.mouse("mouseReleased", x, y)
+            let_go = now()
+            self.frames(60)
+            self.assertEqual(now(), let_go)
+        # Held on the bar itself (Kurz-Halt), it takes one step towards the pointer, and no more.
+        x, y = self.centre("#hsbSpeed .arrow.right")
+        start = now()
+        self.mouse("mousePressed", x - 25, y)
+        self.frames(60)
+        self.assertTrue(p.js("return TamrelPage.controls.speedHeld();"))
+        self.mouse("mouseReleased", x - 25, y)
+        self.assertEqual(now(), start + 1)
+
+
 class Accessibility(BrowserTestCase):
     def test_every_control_has_a_german_name_and_the_picture_a_text(self):
         p = self.page
@@ -486,11 +535,6 @@ class Accessibility(BrowserTestCase):
 
 
 class Keyboard(BrowserTestCase):
-    def frames(self, n):
-        self.page.d.execute_async_script(
-            "const done = arguments[1]; let left = arguments[0];"
-            "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
-
     def test_space_held_on_the_speed_bar_holds_the_run_until_it_is_let_go(self):
         p = self.page
         p.js("window.bluePoints = 0; const original = TamrelPage.canvas.point;"
