@@ -138,7 +138,7 @@ std::string shownValuesText(const StartController& controller, std::string_view 
     }
     case Phase::CurveShown: {
         std::string table = "Messwerte der Kurve, Ub in V und Ia:\n";
-        for (const SweepRow& row : sweepRows(controller.currents(), controller.step()))
+        for (const SweepRow& row : curveRows(controller.currents(), controller.entryVolts()))
             table += "Ub " + valueText(row.UB, decimalSeparator) + ": Ia " + std::to_string(row.IA) + '\n';
         return table;
     }
