@@ -63,19 +63,7 @@ void CanvasTexts::setCurrentPosition(double x, double y)
 void CanvasTexts::print(const std::vector<PrintItem>& items, LineEnd end)
 {
     m_canvas.print(items, end);
-    std::string text;
-    for (const PrintItem& item : items) {
-        if (!item.isNumber) {
-            text += item.text;
-            continue;
-        }
-        for (const char c : formatNumberItem(item.value, '.')) {
-            if (c == '.')
-                text += m_decimalSeparator;
-            else
-                text += c;
-        }
-    }
+    std::string text = printedText(items, m_decimalSeparator);
     if (m_continues && !m_texts.empty())
         m_texts.back().text += text;
     else

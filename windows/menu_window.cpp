@@ -106,9 +106,7 @@ void MenuWindow::unload()
 void MenuWindow::choose(int mode)
 {
     unload();
-    m_state.E9 = mode;
-    m_state.Z10 = 0;
-    m_state.ZZZ = 0;
+    chooseMode(m_state, mode);
     emit modeChosen();
 }
 

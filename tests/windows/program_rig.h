@@ -197,4 +197,24 @@ inline void afterPumps(int pumps, std::function<void()> action)
         Qt::QueuedConnection);
 }
 
+// The window a test meets the program in: the menu, a fresh mode-a simulation window, or one after a
+// run with the given answers.
+enum class Opened { Menu, Simulation, SimulationAfterRun };
+
+// Opens it and makes it the active one, as the window manager would; null when it did not become
+// active.
+inline QWidget* openActiveWindow(ProgramRig& rig, Opened window, std::deque<std::string> runAnswers)
+{
+    if (window == Opened::Menu) {
+        rig.program.start();
+        return makeActive(&rig.menu()) ? &rig.menu() : nullptr;
+    }
+    SimWindow* sim = rig.openActive(0);
+    if (sim && window == Opened::SimulationAfterRun) {
+        rig.dialogs.answers = std::move(runAnswers);
+        control<QPushButton>(sim, "cmdStart")->click();
+    }
+    return sim;
+}
+
 } // namespace tamrel::testing
