@@ -718,6 +718,15 @@ def main():
     stale = [k for k in equivalent if k[0] in files and k not in {m.key() for m in equivalents}]
     for k in stale:
         print("listed as equivalent but not a survivor: %s | %s | %s" % k)
+    if len(files) > 1:
+        print()
+        for path in sorted(files):
+            of_file = [m for m in mutants if m.path == path]
+            held = sum(m.status == "survived" for m in of_file)
+            same = sum(m.status == "survived" and m.key() in equivalent for m in of_file)
+            print("%s: %d planted, %d caught, %d equivalent, %d survived" % (
+                path, sum(m.status != "not compiled" for m in of_file),
+                sum(m.status.startswith("caught") for m in of_file), same, held - same))
     minutes, seconds = divmod(int(time.monotonic() - began), 60)
     print("\n%s%d planted (%d more did not compile): %d caught (%d by timeout), %d equivalent, "
           "%d survived; %d min %02d s with -j %d"
