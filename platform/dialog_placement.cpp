@@ -53,7 +53,7 @@ protected:
         return false;
     }
 
-private:
+public:
     void place()
     {
         const QMargins frame = frameMargins(m_dialog, m_parent);
@@ -64,12 +64,20 @@ private:
             m_dialog.move(corner);
     }
 
+private:
     QWidget& m_dialog;
     const QWidget* m_parent;
     QPoint m_wanted;
 };
 
 } // namespace
+
+void placeFrameAgain(QWidget& dialog)
+{
+    for (QObject* child : dialog.children())
+        if (auto* placement = dynamic_cast<FramePlacement*>(child))
+            placement->place();
+}
 
 QScreen* screenFor(const QWidget* parent)
 {

@@ -20,5 +20,8 @@ QMargins frameMargins(const QWidget& dialog, const QWidget* parent);
 // Places the dialog's outer frame at the wanted position on the parent's screen, now and once more
 // when the window manager has framed it; afterwards the user may move it.
 void placeFrameAt(QWidget& dialog, const QWidget* parent, QPoint wanted);
+// Places a dialog given to placeFrameAt there once more: after the window manager has been asked to
+// let go of a place it chose itself.
+void placeFrameAgain(QWidget& dialog);
 
 } // namespace tamrel

@@ -54,6 +54,10 @@ enum class LineEnd { NewLine, Stay };
 // take an exponent form ("1E-20", "1.5E+20").
 std::string formatNumberItem(double value, char decimalSeparator);
 
+// What a print statement writes: its texts unchanged, its numbers by the number rule. The separator
+// may be more than one byte (some locales' is), so it cannot go through formatNumberItem.
+std::string printedText(const std::vector<PrintItem>& items, std::string_view decimalSeparator);
+
 class Canvas {
 public:
     virtual ~Canvas() = default;

@@ -26,4 +26,22 @@ std::string formatNumberItem(double value, char decimalSeparator)
     return (negative ? "-" : " ") + digits + " ";
 }
 
+std::string printedText(const std::vector<PrintItem>& items, std::string_view decimalSeparator)
+{
+    std::string text;
+    for (const PrintItem& item : items) {
+        if (!item.isNumber) {
+            text += item.text;
+            continue;
+        }
+        for (const char c : formatNumberItem(item.value, '.')) {
+            if (c == '.')
+                text += decimalSeparator;
+            else
+                text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace tamrel

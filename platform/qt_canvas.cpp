@@ -148,15 +148,7 @@ void QtCanvas::drawCircle(double x, double y, double r, Colour colour)
 
 void QtCanvas::print(const std::vector<PrintItem>& items, LineEnd end)
 {
-    // The user's separator may be more than one Latin-1 character, so it goes in after the rule.
-    const QString separator = QLocale().decimalPoint();
-    QString text;
-    for (const PrintItem& item : items) {
-        if (item.isNumber)
-            text += QString::fromLatin1(formatNumberItem(item.value, '.')).replace(u'.', separator);
-        else
-            text += toDisplayText(item.text);
-    }
+    const QString text = toDisplayText(printedText(items, QLocale().decimalPoint().toStdString()));
 
     const QFontMetricsF& fm = m_d->font.metrics();
     const QPointF topLeft(UnitMapping::exactX(m_d->x), UnitMapping::exactY(m_d->y));

@@ -3,7 +3,12 @@
 
 #include "unit_mapping.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
 #include <QString>
+
+#include <fontconfig/fontconfig.h>
 
 namespace tamrel {
 
@@ -16,7 +21,7 @@ QFont programFont(double points, bool bold, bool italic)
     QFont font(kProgramFamily);
     font.setStyleHint(QFont::SansSerif);
     // Pixels, not points: a point size would be scaled by each device's logical DPI and move the
-    // texts on the fixed layout. Whole pixels, as the original font rendering had them.
+    // texts on the fixed layout. Whole pixels, so each size draws its glyphs on the same pixel grid.
     font.setPixelSize(UnitMapping::pointsToPixels(points));
     font.setBold(bold);
     font.setItalic(italic);
@@ -26,6 +31,40 @@ QFont programFont(double points, bool bold, bool italic)
 void installFontSubstitutes()
 {
     QFont::insertSubstitution(kProgramFamily, QStringLiteral("Liberation Sans"));
+}
+
+bool useOnlyProgramFontFiles()
+{
+    // Debian's places for fonts-liberation2 and fonts-liberation.
+    QByteArray dirs;
+    for (const char* dir : {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/liberation"})
+        if (QDir(QString::fromLatin1(dir)).exists(QStringLiteral("LiberationSans-Regular.ttf")))
+            dirs += QByteArray("<dir>") + dir + "</dir>";
+    if (dirs.isEmpty())
+        return false;
+    // The machine's rules (hinting, antialiasing, aliases: conf.d), so the texts look as they would
+    // with the whole set; the font directories are ours. The cache stays the machine's.
+    const QByteArray configuration = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+                                     "<fontconfig>" + dirs +
+                                     "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>"
+                                     "<cachedir>/var/cache/fontconfig</cachedir>"
+                                     "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return false;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(configuration.constData()), FcTrue)
+        || !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        FcConfigDestroy(config);
+        return false;
+    }
+    // The current configuration holds its own reference now.
+    FcConfigDestroy(config);
+    return true;
+}
+
+void useProgramFontForQt(double points)
+{
+    QApplication::setFont(programFont(points));
 }
 
 } // namespace tamrel

@@ -7,10 +7,21 @@
 namespace tamrel {
 
 // "MS Sans Serif" in the given size, mapped to a metric-compatible sans serif (Liberation Sans) where
-// the original is missing. Sizes are points at 96 dpi, turned into pixels so every text keeps its
+// that family is missing. Sizes are points at 96 dpi, turned into pixels so every text keeps its
 // place on the fixed layout whatever the screen's logical DPI.
 QFont programFont(double points, bool bold = false, bool italic = false);
 // Registers the font substitution once at start-up.
 void installFontSubstitutes();
+
+// Before the application object: Qt's font database is to hold the program's own font files only
+// (Liberation's), read with the machine's font rules, instead of every font the machine has (a full
+// desktop's run into the thousands, and Qt lists them all at the first text). Every text is written
+// in the program's family, Qt's own dialogs included (see programFontForQt). Where Liberation is not
+// in its usual places, the machine's whole set stays. True when the set was narrowed.
+bool useOnlyProgramFontFiles();
+
+// The font of the windows, for everything Qt shows by itself too (dialogs, message boxes, menus), so
+// that no text depends on the fonts a machine happens to have. Once, after the application object.
+void useProgramFontForQt(double points);
 
 } // namespace tamrel

@@ -12,17 +12,22 @@
 #include <QLayout>
 #include <QMargins>
 
+#include <algorithm>
+
 namespace tamrel {
 
 namespace {
 
 // Room a title bar takes besides the title: the window menu and the buttons of the window manager,
-// whose title font is not known to the program, so the title is measured a size larger and in bold.
+// whose title font is not known to the program, so the title is measured in bold, a size larger than
+// the dialog's and at least in the largest title font window managers start with (IceWM's 12 points
+// bold, 16 pixels at 96 dpi; KWin, mutter and xfwm4 start smaller).
 int titleBarWidth(const QWidget& dialog, const QString& title)
 {
+    constexpr int kLargestDefaultTitlePixels = 16;
     QFont font = dialog.font();
     font.setBold(true);
-    font.setPixelSize(QFontInfo(dialog.font()).pixelSize() + 2);
+    font.setPixelSize(std::max(QFontInfo(dialog.font()).pixelSize() + 2, kLargestDefaultTitlePixels));
     const QFontMetrics metrics(font);
     constexpr int kDecorationsInLines = 6;
     return metrics.horizontalAdvance(title) + kDecorationsInLines * metrics.height();
@@ -57,6 +62,10 @@ std::string QtDialogs::inputBox(std::string_view prompt, std::string_view title,
             dialog.contentsMargins() + (dialog.layout() ? dialog.layout()->contentsMargins() : QMargins());
         label->setMinimumWidth(titleBarWidth(dialog, dialog.windowTitle()) - around.left() - around.right());
     }
+    // As large as it needs, and no other size: window managers then offer no maximising. (Its
+    // layout keeps setting the largest size from its contents, so the layout holds it.)
+    if (dialog.layout())
+        dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     dialog.adjustSize();
 
     const QPoint wanted(UnitMapping::twipsToPixels(leftTwips), UnitMapping::twipsToPixels(topTwips));

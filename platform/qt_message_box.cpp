@@ -60,7 +60,8 @@ public:
                 wanted.rwidth() += scrollBar;
             wanted = wanted.boundedTo(room);
         }
-        resize(wanted);
+        // Fixed: window managers then offer no maximising.
+        setFixedSize(wanted);
     }
 
 private:

@@ -3,6 +3,8 @@
 
 #include "number_text.h"
 
+#include <cmath>
+
 namespace tamrel {
 
 namespace {
@@ -42,10 +44,19 @@ std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF)
     return rows;
 }
 
-std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator)
+std::vector<SweepRow> curveRows(const CurrentArray& currents, const EntryVolts& volts)
+{
+    std::vector<SweepRow> rows;
+    for (std::size_t k = kFirstDrawnEntry; k <= kLastDrawnEntry; ++k)
+        if (!std::isnan(volts[k]))
+            rows.push_back({volts[k], currents[k]});
+    return rows;
+}
+
+std::string sweepTable(const CurrentArray& currents, const EntryVolts& volts, std::string_view decimalSeparator)
 {
     std::string table = "Ub in V\tIa\n";
-    for (const SweepRow& row : sweepRows(currents, STUF))
+    for (const SweepRow& row : curveRows(currents, volts))
         table += valueText(row.UB, decimalSeparator) + '\t' + std::to_string(row.IA) + '\n';
     return table;
 }
@@ -63,7 +74,7 @@ std::optional<std::string> measuredValues(const StartController& controller, std
         return std::nullopt;
     switch (controller.phase()) {
     case Phase::CurveShown:
-        return sweepTable(controller.currents(), controller.step(), decimalSeparator);
+        return sweepTable(controller.currents(), controller.entryVolts(), decimalSeparator);
     case Phase::RunShown:
         return runTable(controller.run(), decimalSeparator);
     case Phase::Fresh:

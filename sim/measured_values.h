@@ -28,8 +28,13 @@ struct SweepRow {
 // was stored when Ub was raised past the run, so it stands at the entry of the next Ub.
 std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF);
 
-// A sweep with step STUF: one row per run of sweepRows, "Ub in V" and "Ia".
-std::string sweepTable(const CurrentArray& currents, double STUF, std::string_view decimalSeparator);
+// What the curve shows: the entries it draws that a run has stored, left to right, each with the Ub of
+// that run. After a second sweep in the same window that is the new sweep's runs and the earlier
+// sweep's entries it did not overwrite, as on the curve.
+std::vector<SweepRow> curveRows(const CurrentArray& currents, const EntryVolts& volts);
+
+// The curve's rows (curveRows), "Ub in V" and "Ia".
+std::string sweepTable(const CurrentArray& currents, const EntryVolts& volts, std::string_view decimalSeparator);
 
 // One mode-a run: Ub, Ug, SE and the count Ia.
 std::string runTable(const RunRecord& run, std::string_view decimalSeparator);

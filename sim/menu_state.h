@@ -12,6 +12,14 @@ struct MenuState {
     int Z10 = 0;      // 1 = calibrated since the last mode choice
 };
 
+// A mode is chosen in the menu: the mode is kept, and the menu's next load calibrates again.
+inline void chooseMode(MenuState& state, int mode)
+{
+    state.E9 = mode;
+    state.Z10 = 0;
+    state.ZZZ = 0;
+}
+
 // The simulation window's flags, shared by its handlers and the running Start handler.
 struct WindowFlags {
     int HH = 0;   // 1 = again requested

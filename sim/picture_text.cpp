@@ -63,19 +63,7 @@ void CanvasTexts::setCurrentPosition(double x, double y)
 void CanvasTexts::print(const std::vector<PrintItem>& items, LineEnd end)
 {
     m_canvas.print(items, end);
-    std::string text;
-    for (const PrintItem& item : items) {
-        if (!item.isNumber) {
-            text += item.text;
-            continue;
-        }
-        for (const char c : formatNumberItem(item.value, '.')) {
-            if (c == '.')
-                text += m_decimalSeparator;
-            else
-                text += c;
-        }
-    }
+    std::string text = printedText(items, m_decimalSeparator);
     if (m_continues && !m_texts.empty())
         m_texts.back().text += text;
     else
@@ -138,7 +126,7 @@ std::string shownValuesText(const StartController& controller, std::string_view 
     }
     case Phase::CurveShown: {
         std::string table = "Messwerte der Kurve, Ub in V und Ia:\n";
-        for (const SweepRow& row : sweepRows(controller.currents(), controller.step()))
+        for (const SweepRow& row : curveRows(controller.currents(), controller.entryVolts()))
             table += "Ub " + valueText(row.UB, decimalSeparator) + ": Ia " + std::to_string(row.IA) + '\n';
         return table;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run_scene.h"
 
+#include "random_source.h"
+
 namespace tamrel {
 
 namespace {
@@ -48,6 +50,17 @@ bool drawIntroSweep(Canvas& canvas, const std::function<bool()>& pump)
     printAt(canvas, 150, 95, "fliegendes Elektron");
     canvas.setForeColour(kBlack);
     return true;
+}
+
+int drawSampleRun(Canvas& canvas)
+{
+    RunRecord run;
+    prepareRun(run, 10.5, 2.0, 0.3);
+    drawRunScene(canvas, run);
+    SeededRandom random;
+    NoHooks hooks;
+    runElectrons(run, canvas, random, hooks);
+    return run.IA;
 }
 
 } // namespace tamrel

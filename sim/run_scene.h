@@ -17,4 +17,9 @@ void drawRunScene(Canvas& canvas, const RunRecord& run);
 // ends at once and nothing more is drawn. Returns false when it ended that way.
 bool drawIntroSweep(Canvas& canvas, const std::function<bool()>& pump);
 
+// The run a picture of the program shows where no user chose one (the software centre's screenshot,
+// the browser's picture laid beside the desktop's): the run scene and one whole run at Ub 10.5 V,
+// Ug 2 V, SE 0.3 from the generator's first state, on a canvas the caller has cleared. Returns its Ia.
+int drawSampleRun(Canvas& canvas);
+
 } // namespace tamrel

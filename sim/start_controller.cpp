@@ -246,9 +246,12 @@ StartController::Next StartController::clearForNext()
 
 StartController::Next StartController::sweepStep()
 {
+    const double ranAt = m_run.UB;
     m_run.UB += m_STUF;
-    if (const auto k = currentIndex(m_run.UB))
+    if (const auto k = currentIndex(m_run.UB)) {
         m_IAR[*k] = m_run.IA;
+        m_entryVolts[*k] = ranAt;
+    }
     // The blank background first: it drops a picture the print button may have captured, so the
     // clear shows plain white and the next run is not drawn over the old picture.
     m_s.canvas.useBlankBackground();

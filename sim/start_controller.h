@@ -80,6 +80,7 @@ public:
     Phase phase() const { return m_phase; }
     const RunRecord& run() const { return m_run; }
     const CurrentArray& currents() const { return m_IAR; }
+    const EntryVolts& entryVolts() const { return m_entryVolts; }
     double step() const { return m_STUF; }
     // True while a click is being handled (the handler pumps events inside itself).
     bool busy() const { return m_busy; }
@@ -131,6 +132,7 @@ private:
     double m_STUF = 0.0;
     RunRecord m_run;
     CurrentArray m_IAR{};
+    EntryVolts m_entryVolts = noEntryVolts();
     bool m_busy = false;
     // Lives with the window instance: every visit starts its pace afresh.
     StepPacer m_pacer;

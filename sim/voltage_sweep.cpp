@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <limits>
+
 namespace tamrel {
 
 std::optional<std::size_t> currentIndex(double UB)
@@ -12,6 +14,13 @@ std::optional<std::size_t> currentIndex(double UB)
     if (!(k >= 0.0 && k < static_cast<double>(CurrentArray{}.size())))
         return std::nullopt;
     return static_cast<std::size_t>(k);
+}
+
+EntryVolts noEntryVolts()
+{
+    EntryVolts volts;
+    volts.fill(std::numeric_limits<double>::quiet_NaN());
+    return volts;
 }
 
 void drawCurrentCurve(Canvas& canvas, const CurrentArray& currents, const RunRecord& run, double STUF)
@@ -43,7 +52,7 @@ void drawCurrentCurve(Canvas& canvas, const CurrentArray& currents, const RunRec
     printAt(canvas, 100, plot.Y0 + 30, "Beschleunigungsspanunung Ub in Volt");
     printAt(canvas, 30, 160, "Auffängerstrom Ia ");
 
-    for (std::size_t u = 2; u <= 35; ++u)
+    for (std::size_t u = kFirstDrawnEntry + 1; u <= kLastDrawnEntry; ++u)
         canvas.drawLine(plot.entryX(u), plot.y(currents[u]), plot.entryX(u - 1), plot.y(currents[u - 1]));
 
     if (STUF > 1)

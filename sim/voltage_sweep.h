@@ -13,6 +13,10 @@ namespace tamrel {
 
 // Collector counts of a sweep, indexed by the rounded Ub at which they were stored.
 using CurrentArray = std::array<int, 61>;
+// Beside each entry the Ub of the run whose count it holds; NaN where no run has stored one. A later
+// sweep in the same window overwrites only the entries it stores, as it does the counts.
+using EntryVolts = std::array<double, 61>;
+EntryVolts noEntryVolts();
 
 // Volts and counts on the curve's plot, in canvas units: volts along x from the origin X0, 8 units a
 // volt; counted electrons upwards from the x axis at Y0, one unit each (y grows downwards).
@@ -34,6 +38,10 @@ inline constexpr CurvePlot kCurvePlot{};
 // Entry of the current array for a Ub: the nearest whole volt, halves to the even neighbour
 // (2.5 -> 2, 5.5 -> 6). Nothing for a Ub whose entry would lie outside the array.
 std::optional<std::size_t> currentIndex(double UB);
+
+// The entries the curve draws: 1 to 35.
+inline constexpr std::size_t kFirstDrawnEntry = 1;
+inline constexpr std::size_t kLastDrawnEntry = 35;
 
 // The curve's picture on a cleared canvas: the run's SE and UG, the two notes, axes with ticks and
 // labels, the curve of entries 1 to 35 and, for steps above 1 V, the hint to use 1 V steps.

@@ -9,15 +9,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/deps.sh"
+. "$root/tools/xvfb.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    stop_xvfb || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,25 +28,11 @@ then
     exit 1
 fi
 
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
+start_xvfb "$work" 1280x1024
 
 echo "Measuring (about a minute) ..."
 mkdir -m 700 "$work/runtime"
 status=0
-DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work/runtime" QT_FONT_DPI=96 QT_SCALE_FACTOR=1 \
+XDG_RUNTIME_DIR="$work/runtime" QT_FONT_DPI=96 QT_SCALE_FACTOR=1 \
     "$build/bench/bench_table" || status=$?
 exit "$status"

@@ -17,7 +17,7 @@ need_packages() {
 
 # What building and running the program needs (Qt's German texts are read at run time; the backdrop
 # talks to the X server through libxcb, found by pkg-config).
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev fonts-liberation2
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev libfontconfig-dev fonts-liberation2
     qt6-translations-l10n libxcb1-dev pkg-config)
 # What the accessibility tests need: Qt's platform interface, through which the offscreen test
 # switches Qt's accessibility on as a screen reader's bridge would, and the real accessibility bus a
@@ -31,6 +31,13 @@ A11Y_TEST_PACKAGES=(qt6-base-private-dev dbus dbus-x11 at-spi2-core python3-pyat
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland
     xfce4-settings dbus-daemon locales libc-l10n "${A11Y_TEST_PACKAGES[@]}")
+# The desktops the X11 tests run the program under, each with what its session starts first: GNOME's
+# mutter (with GNOME's settings through dconf, and Qt's GTK look as GNOME users have it), KWin bare and
+# with Plasma's panel (the shell and its shortcut service), xfwm4, IceWM; an xterm as the other program
+# open beside it, and a session bus; the Wayland sessions of mutter and KWin with their XWayland. They
+# bring a desktop's fonts with them (Noto and others).
+DESKTOP_TEST_PACKAGES=(mutter libglib2.0-bin dconf-gsettings-backend qt6-gtk-platformtheme kwin-x11
+    plasma-workspace plasma-desktop libkf5globalaccel-bin xfwm4 icewm xterm dbus-x11 xwayland kwin-wayland)
 # What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace, and the
 # X-Resource extension's library for the school day's count of X resources.
 BENCH_PACKAGES=(xvfb libxcb-res0-dev)

@@ -4,10 +4,8 @@
 //
 //   render_run out.png [device-pixel-ratio]
 
-#include "electron_model.h"
 #include "qt_canvas.h"
 #include "qt_services.h"
-#include "random_source.h"
 #include "run_scene.h"
 
 #include <QApplication>
@@ -32,17 +30,12 @@ int main(int argc, char** argv)
     canvas.setFontSize(12);
     canvas.clear();
 
-    tamrel::RunRecord run;
-    tamrel::prepareRun(run, 10.5, 2.0, 0.3);
-    tamrel::drawRunScene(canvas, run);
-    tamrel::SeededRandom random;
-    tamrel::NoHooks hooks;
-    tamrel::runElectrons(run, canvas, random, hooks);
+    const int IA = tamrel::drawSampleRun(canvas);
 
     if (!canvas.picture().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("IA = %d\n", run.IA);
+    std::printf("IA = %d\n", IA);
     return EXIT_SUCCESS;
 }

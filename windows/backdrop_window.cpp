@@ -79,8 +79,15 @@ void BackdropWindow::load()
         m_loaded = true;
     }
     show();
-    // Over every other program's window; the window being loaded is shown above it next.
-    raise();
+    // Over every other program's window; the window being loaded is shown above it next (on X11
+    // through coverBeneath, once the window manager has that window).
+    if (!keepWindowsAboveBackdrop(*this))
+        raise();
+}
+
+void BackdropWindow::coverBeneath(QWidget& window)
+{
+    tamrel::coverBeneath(*this, window);
 }
 
 void BackdropWindow::mousePressEvent(QMouseEvent* event)

@@ -19,6 +19,9 @@ public:
 
     // The load handler: the whole screen, Image1 over the whole window.
     void load();
+    // Puts the backdrop directly beneath the window just shown, over every other program's window,
+    // where the window manager lets a program restack its windows (X11).
+    void coverBeneath(QWidget& window);
 
     // 33 x 990 pixels, uniform along each row, linear from RGB(18, 3, 218) at the top to white.
     static QImage gradientPicture();

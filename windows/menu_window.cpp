@@ -2,6 +2,7 @@
 #include "menu_window.h"
 
 #include "backdrop_window.h"
+#include "coloured_button.h"
 #include "pacing.h"
 #include "qt_fonts.h"
 #include "windows.h"
@@ -31,17 +32,12 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
                         const QColor& backColour = {})
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = backColour.isValid() ? new ColouredButton(caption, backColour, parent) : new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFont(programFont(12));
     button->setGeometry(geometry);
-    if (backColour.isValid()) {
-        QPalette pal = button->palette();
-        pal.setColor(QPalette::Button, backColour);
-        button->setPalette(pal);
-    }
     return button;
 }
 
@@ -96,6 +92,7 @@ void MenuWindow::load()
     calibrateIfNeeded(m_state, m_calibrate);
     m_backdrop.load();
     show();
+    m_backdrop.coverBeneath(*this);
     activateWindow();
     m_commandEnde->setFocus();
     emit loaded();
@@ -109,9 +106,7 @@ void MenuWindow::unload()
 void MenuWindow::choose(int mode)
 {
     unload();
-    m_state.E9 = mode;
-    m_state.Z10 = 0;
-    m_state.ZZZ = 0;
+    chooseMode(m_state, mode);
     emit modeChosen();
 }
 

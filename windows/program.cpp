@@ -11,6 +11,8 @@
 #include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "unit_mapping.h"
+#include "x11_window_hints.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -35,6 +37,18 @@ void preferX11WhereOffered(int argc, char** argv)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return;
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+// The menu entry's projector action sets TAMREL_PROJECTOR: Qt's scale factor is then chosen for the
+// screen's work area, read from the X server before Qt starts (Qt reads the factor once, at its start).
+// A factor the user has set stands.
+void fitProjectorScale()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_PROJECTOR") || !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")
+        || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        return;
+    if (const std::optional<QSize> area = x11WorkArea())
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(projectorScaleFactor(area->width(), area->height())));
 }
 
 std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
@@ -64,6 +78,7 @@ Program::Program(ProgramServices services, QObject* parent)
     auto calibrate = m_services.calibrate;
     if (!calibrate)
         calibrate = [&clock = m_services.clock] { return measureCalibration(clock); };
+    keepDialogsWhereAsked();
     m_menu = new MenuWindow(m_state, *m_backdrop, std::move(calibrate));
 
     connect(m_menu, &MenuWindow::modeChosen, this, &Program::openSimulation);
@@ -95,6 +110,7 @@ void Program::openSimulation()
     connect(sim, &SimWindow::left, this, &Program::returnToMenu);
     sim->load();
     sim->show();
+    m_backdrop->coverBeneath(*sim);
     sim->activateWindow();
 }
 
@@ -116,9 +132,24 @@ void Program::end()
     emit finished();
 }
 
+double projectorScaleFactor(int workWidth, int workHeight)
+{
+    constexpr double kStep = 0.25;
+    double factor = 1.0;
+    const auto fits = [&](double f) {
+        return units::kCanvasPixelWidth * f + kFrameAllowanceWidth <= workWidth
+               && units::kCanvasPixelHeight * f + kFrameAllowanceHeight <= workHeight;
+    };
+    while (fits(factor + kStep))
+        factor += kStep;
+    return factor;
+}
+
 int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
 {
     preferX11WhereOffered(argc, argv);
+    fitProjectorScale();
+    useOnlyProgramFontFiles();
     QApplication app(argc, argv);
     installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
@@ -131,6 +162,7 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     // The desktop matches the windows to the menu entry, tamrel.desktop, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));
     installFontSubstitutes();
+    useProgramFontForQt(kWindowFontPoints);
 
     QtClock clock;
     SeededRandom random;

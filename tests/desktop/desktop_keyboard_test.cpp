@@ -10,7 +10,7 @@ using namespace tamrel::testing;
 
 namespace {
 
-enum class Window { Menu, Simulation, SimulationAfterRun };
+using Window = Opened;
 enum class Effect { Ended, ModeA, ModeB, AskedUb, Printed, Help, Left, Again, Nothing };
 
 QWidget* focused()
@@ -21,17 +21,11 @@ QWidget* focused()
 // Opens the window the keys go to and makes it the active one, as the window manager would.
 QWidget* openActive(ProgramRig& rig, Window window)
 {
-    if (window == Window::Menu) {
-        rig.program.start();
-        return makeActive(&rig.menu()) ? &rig.menu() : nullptr;
-    }
-    SimWindow* sim = rig.openActive(0);
-    if (sim && window == Window::SimulationAfterRun) {
-        rig.dialogs.answers = {"10.5", "2", "0"};
-        control<QPushButton>(sim, "cmdStart")->click();
+    QWidget* opened = openActiveWindow(rig, window, {"10.5", "2", "0"});
+    // The run's dialogs are not what the keys are tested for.
+    if (window == Window::SimulationAfterRun)
         rig.dialogs.calls.clear();
-    }
-    return sim;
+    return opened;
 }
 
 bool anyButtonDown()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The menu entry's projector action: the scale factor in its command line, and the program run at
-// that scale in a child process, whose copied and saved pictures must be those of a screen of that
+// The menu entry's projector action: it has the program choose its scale, and the program run at
+// the scale it chooses on a large projector (2) in a child process, whose copied and saved pictures must be those of a screen of that
 // ratio, one unit line as many device pixels wide as the ratio and of its pure colour.
 
 #include "program_rig.h"
@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -96,19 +95,18 @@ private slots:
         const QString command =
             actionCommand(QStringLiteral(TAMREL_ASSETS_DIR "/tamrel.desktop"), QStringLiteral("Großansicht (Beamer)"));
         QVERIFY2(!command.isEmpty(), "tamrel.desktop has no action \"Großansicht (Beamer)\"");
-        const QRegularExpressionMatch factor =
-            QRegularExpression(QStringLiteral("\\bQT_SCALE_FACTOR=(\\d+)\\b")).match(command);
-        QVERIFY2(factor.hasMatch(), qPrintable(command));
-        const int ratio = factor.captured(1).toInt();
-        QCOMPARE(ratio, 2);
+        // It has the program choose the scale for the screen (projector_screens.sh checks the
+        // choice); here the pictures at the scale it chooses on a large projector, 2.
+        QVERIFY2(command.contains(QStringLiteral("TAMREL_PROJECTOR=1")), qPrintable(command));
+        const int ratio = 2;
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), factor.captured(1));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
         // The child sets its own screen as every test program does, at the ratio it is told.
-        environment.insert(QStringLiteral("TAMREL_TEST_DPR"), factor.captured(1));
+        environment.insert(QStringLiteral("TAMREL_TEST_DPR"), QString::number(ratio));
         environment.insert(QString::fromLatin1(kPictureDirVariable), dir.path());
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

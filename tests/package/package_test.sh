@@ -12,6 +12,7 @@ set -euo pipefail
 usage="usage: package_test.sh BUILD_DIR SOURCE_DIR"
 bindir=$(cd "${1:?$usage}" && pwd)
 srcdir=$(cd "${2:?$usage}" && pwd)
+. "$srcdir/tools/xvfb.sh"
 title="Tamrel-Quisbo-Experiment"
 window_wait_s=20
 
@@ -27,11 +28,10 @@ done
 [ -f "$bindir/CPackConfig.cmake" ] || fail "$bindir has no CPackConfig.cmake"
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_xvfb
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -105,7 +105,7 @@ read -r -a beamer_argv <<<"$beamer_exec"
 [ "${#beamer_argv[@]}" -eq 3 ] && [ "${beamer_argv[0]}" = env ] && [ "${beamer_argv[2]}" = "$(entry Exec)" ] ||
     fail "the projector action runs '$beamer_exec', not env VARIABLE=VALUE $(entry Exec)"
 beamer_env=${beamer_argv[1]}
-[ "$beamer_env" = QT_SCALE_FACTOR=2 ] || fail "the projector action sets $beamer_env, not Qt's scale factor 2"
+[ "$beamer_env" = TAMREL_PROJECTOR=1 ] || fail "the projector action sets $beamer_env, not TAMREL_PROJECTOR=1"
 
 echo "== software-centre entry"
 shopt -s nullglob
@@ -181,17 +181,7 @@ fi
 grep -q '^Inst tamrel ' "$work/apt.log" || { cat "$work/apt.log" >&2; fail "apt would not install tamrel"; }
 
 echo "== start under Xvfb"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+start_xvfb "$work" 1280x1024 || fail "Xvfb did not start"
 unset WAYLAND_DISPLAY
 mkdir -m 700 "$work/runtime"
 
@@ -236,7 +226,8 @@ echo "== the projector action: $beamer_exec"
 menu_window_size "$beamer_env"
 read -r big_width big_height <<<"$window_size"
 echo "menu window ${big_width}x$big_height"
-factor=${beamer_env#*=}
+# The largest quarter step at which the simulation window (758 x 573) and a frame fit this screen.
+factor=1.5
 # Qt rounds the scaled size to whole pixels.
 awk -v w="$width" -v h="$height" -v bw="$big_width" -v bh="$big_height" -v f="$factor" \
     'BEGIN { d1 = bw - w * f; d2 = bh - h * f; exit !(w > 0 && h > 0 && d1 * d1 <= 1 && d2 * d2 <= 1) }' ||

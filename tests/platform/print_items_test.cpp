@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The number rule of print items, without Qt (the canvas puts the user's separator in afterwards).
+// The number rule of print items and the text a print statement writes, without Qt.
 
 #include "platform_services.h"
 
@@ -47,6 +47,29 @@ TEST(NumberRule, ShortestGeneralFormWithItsBlanks)
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumberItem(c.value, c.separator), c.written) << c.name;
+}
+
+TEST(NumberRule, PrintedTextPutsTheSeparatorIntoNumbersOnly)
+{
+    const struct {
+        const char* name;
+        std::vector<PrintItem> items;
+        const char* separator;
+        const char* written;
+    } cases[] = {
+        {"nothing", {}, ",", ""},
+        {"a text keeps its points", {PrintItem::textItem("Ub. V.")}, ",", "Ub. V."},
+        {"a number takes the separator", {PrintItem::numberItem(10.5)}, ",", " 10,5 "},
+        {"texts and numbers in order",
+         {PrintItem::textItem("Ug ="), PrintItem::numberItem(-0.25), PrintItem::textItem("V.")},
+         ",",
+         "Ug =-,25 V."},
+        // Some locales' separator is more than one byte in UTF-8 (U+066B here).
+        {"a separator of two bytes", {PrintItem::numberItem(1.5), PrintItem::numberItem(2.0)}, "\u066b",
+         " 1\u066b5  2 "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printedText(c.items, c.separator), c.written) << c.name;
 }
 
 } // namespace

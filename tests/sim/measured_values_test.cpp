@@ -24,10 +24,28 @@ std::vector<std::string> lines(const std::string& table)
     return out;
 }
 
+// The table of a hand-made set of entries: rows left to right as the curve draws them, entries no
+// run has stored and entries the curve does not draw (0, 36 and beyond) left out.
+TEST(SweepTable, TheEntriesTheCurveDrawsInItsOrder)
+{
+    CurrentArray currents{};
+    for (std::size_t k = 0; k < currents.size(); ++k)
+        currents[k] = 100 + static_cast<int>(k);
+    EntryVolts volts = noEntryVolts();
+    volts[0] = 7.0;
+    volts[1] = 0.5;
+    volts[9] = 5.0;
+    volts[4] = 3.0;
+    volts[35] = 29.5;
+    volts[36] = 30.0;
+    volts[60] = 1.0;
+    EXPECT_EQ(sweepTable(currents, volts, ","), "Ub in V\tIa\n0,5\t101\n3\t104\n5\t109\n29,5\t135\n");
+    EXPECT_EQ(sweepTable(currents, noEntryVolts(), "."), "Ub in V\tIa\n");
+}
+
 struct SweepRowsCase {
     const char* name;
-    double step;
-    const char* separator;
+    const char* step;
     // Ub of each run as written, and the entry its count was stored at.
     std::vector<std::pair<std::string, std::size_t>> rows;
 };
@@ -42,62 +60,41 @@ std::vector<std::pair<std::string, std::size_t>> wholeVolts(int from, int step, 
     return rows;
 }
 
-class SweepRows : public ::testing::TestWithParam<SweepRowsCase> {};
+class SweepRows : public ::testing::TestWithParam<SweepRowsCase>, public ControllerRig {};
 
+// A whole sweep through the Start handler: one row per run, its Ub and the count of the entry it
+// was stored at (SE 0.3, so the counts differ from entry to entry).
 TEST_P(SweepRows, OneRowPerRunWithTheCountOfItsEntry)
 {
     const auto& c = GetParam();
-    // Every entry different, so a row that reads the wrong entry shows.
-    CurrentArray currents{};
-    for (std::size_t k = 0; k < currents.size(); ++k)
-        currents[k] = 100 + static_cast<int>(k);
+    menu.E9 = 1;
+    dialogs.answers = {c.step, "2", "0.3"};
+    click();
+    ASSERT_EQ(controller.phase(), Phase::CurveShown);
 
-    const auto got = lines(sweepTable(currents, c.step, c.separator));
+    const auto got = lines(measuredValues(controller, ",").value_or(""));
     std::vector<std::string> expected{"Ub in V\tIa"};
     for (const auto& [ub, entry] : c.rows)
-        expected.push_back(ub + "\t" + std::to_string(100 + entry));
+        expected.push_back(ub + "\t" + std::to_string(controller.currents()[entry]));
     EXPECT_EQ(got, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SweepRows,
     ::testing::Values(
-        SweepRowsCase{"OneVolt", 1.0, ",", wholeVolts(1, 1, 30)},
-        SweepRowsCase{"FourVolts", 4.0, ",", wholeVolts(1, 4, 29)},
+        SweepRowsCase{"OneVolt", "1", wholeVolts(1, 1, 30)},
+        SweepRowsCase{"FourVolts", "4", wholeVolts(1, 4, 29)},
         // Halves round to the even entry: 2.5 + 1.5 = 4, 1 + 1.5 = 2.5 -> 2, 5.5 -> 6.
         SweepRowsCase{"OneAndAHalfVolts",
-                      1.5,
-                      ",",
+                      "1.5",
                       {{"1", 2},     {"2,5", 4},   {"4", 6},     {"5,5", 7},   {"7", 8},
                        {"8,5", 10},  {"10", 12},   {"11,5", 13}, {"13", 14},   {"14,5", 16},
                        {"16", 18},   {"17,5", 19}, {"19", 20},   {"20,5", 22}, {"22", 24},
                        {"23,5", 25}, {"25", 26},   {"26,5", 28}, {"28", 30},   {"29,5", 31}}},
-        SweepRowsCase{"PointSeparator", 3.5, ".",
-                      {{"1", 4}, {"4.5", 8}, {"8", 12}, {"11.5", 15}, {"15", 18}, {"18.5", 22},
-                       {"22", 26}, {"25.5", 29}, {"29", 32}}}),
+        SweepRowsCase{"ThreeAndAHalfVolts", "3.5",
+                      {{"1", 4}, {"4,5", 8}, {"8", 12}, {"11,5", 15}, {"15", 18}, {"18,5", 22},
+                       {"22", 26}, {"25,5", 29}, {"29", 32}}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SweepRowsOfAFractionalStep, UbIsWrittenAsTheCanvasWouldRoundIt)
-{
-    // 1 + 1.1 + 1.1 is 3.2000000000000002 in binary; the sweep's last run is at 29.6 (27 steps).
-    const auto got = lines(sweepTable(CurrentArray{}, 1.1, ","));
-    ASSERT_EQ(got.size(), 1U + 27U);
-    EXPECT_EQ(got[3], "3,2\t0");
-    EXPECT_EQ(got.back(), "29,6\t0");
-}
-
-TEST(SweepRowsOfAnUnusualStep, NoRunsOrACountBeyondTheArray)
-{
-    CurrentArray currents{};
-    for (std::size_t k = 0; k < currents.size(); ++k)
-        currents[k] = 100 + static_cast<int>(k);
-    // A step that makes no progress has no runs to list (and must not loop for ever).
-    for (const double step : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_EQ(sweepTable(currents, step, ","), "Ub in V\tIa\n") << step;
-    // One run at 1 V whose count would be stored past the array's last entry (1 + 60 = 61): none.
-    EXPECT_EQ(sweepTable(currents, 60.0, ","), "Ub in V\tIa\n1\t0\n");
-    EXPECT_EQ(sweepTable(currents, 59.0, ","), "Ub in V\tIa\n1\t160\n");
-}
 
 TEST(RunTable, UbUgSeAndTheCount)
 {
@@ -188,6 +185,45 @@ TEST_F(HandlerValues, ASweepGivesOneRowPerRunOnceTheCurveIsShown)
     EXPECT_EQ(rows[0], "Ub in V\tIa");
     for (std::size_t i = 0; i < voltages.size(); ++i)
         EXPECT_EQ(rows[i + 1], std::to_string(static_cast<int>(voltages[i])) + (i == 0 ? "\t0" : "\t27"));
+}
+
+TEST_F(HandlerValues, AStepOfOnePointOneKeepsFifteenDigits)
+{
+    // 1 + 1.1 + 1.1 is 3.2000000000000002 in binary; the sweep's last run is at 29.6 (27 steps).
+    menu.E9 = 1;
+    dialogs.answers = {"1.1", "2", "0"};
+    click();
+    const auto got = lines(values().value_or(""));
+    ASSERT_EQ(got.size(), 1U + 27U);
+    EXPECT_EQ(got[3].substr(0, 4), "3,2\t");
+    EXPECT_EQ(got.back().substr(0, 5), "29,6\t");
+}
+
+// A second sweep in the same window (the again button while the first curve is shown): the table
+// lists what the curve shows, the new sweep's runs and the first sweep's entries between them.
+TEST_F(HandlerValues, ASecondSweepKeepsTheFirstSweepsEntriesAsTheCurveDoes)
+{
+    menu.E9 = 1;
+    dialogs.answers = {"1", "2", "0.3", "4", "2", "0.3"};
+    bool again = false;
+    pump.everyPump = [&](int) {
+        if (!again && countPrinted("Beschleunigungsspanunung Ub in Volt") == 1) {
+            flags.HH = 1;
+            again = true;
+        }
+    };
+    click();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(controller.phase(), Phase::CurveShown);
+
+    std::vector<std::string> expected{"Ub in V\tIa"};
+    for (std::size_t k = 2; k <= 33; ++k) {
+        const bool second = k % 4 == 1;
+        if (k == 32)
+            continue; // neither sweep stores there
+        expected.push_back(std::to_string(second ? k - 4 : k - 1) + "\t" + std::to_string(controller.currents()[k]));
+    }
+    EXPECT_EQ(lines(values().value_or("")), expected);
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(PictureText, AfterASweepHoldsTheCurvesTextsAndItsTable)
 
     // One row per run, the same runs and counts as the clipboard's table.
     std::string expected = "Messwerte der Kurve, Ub in V und Ia:\n";
-    for (const SweepRow& row : sweepRows(controller.currents(), controller.step()))
+    for (const SweepRow& row : curveRows(controller.currents(), controller.entryVolts()))
         expected += "Ub " + valueText(row.UB, ",") + ": Ia " + std::to_string(row.IA) + "\n";
     EXPECT_EQ(shownValuesText(controller, ","), expected);
     EXPECT_NE(expected.find("Ub 1: Ia 0\nUb 3: Ia 27\n"), std::string::npos) << expected;

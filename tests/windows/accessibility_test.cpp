@@ -28,7 +28,7 @@ using namespace tamrel::testing;
 
 namespace {
 
-enum class Scene { Menu, Simulation, SimulationAfterRun };
+using Scene = Opened;
 
 // What a screen reader was told: the text of every notification that was shown, and how many message
 // boxes had been opened by then.
@@ -66,16 +66,7 @@ QAccessibleInterface* accessible(QObject* object)
 
 QWidget* open(ProgramRig& rig, Scene scene)
 {
-    if (scene == Scene::Menu) {
-        rig.program.start();
-        return makeActive(&rig.menu()) ? &rig.menu() : nullptr;
-    }
-    SimWindow* sim = rig.openActive(0);
-    if (sim && scene == Scene::SimulationAfterRun) {
-        rig.dialogs.answers = {"10.5", "2", ".3"};
-        control<QPushButton>(sim, "cmdStart")->click();
-    }
-    return sim;
+    return openActiveWindow(rig, scene, {"10.5", "2", ".3"});
 }
 
 // The controls of the window that can take the focus, hidden ones included: each is shown at some

@@ -183,8 +183,13 @@ private slots:
     void lookOfTheControls()
     {
         MenuWindow& menu = m_rig->menu();
-        QCOMPARE(menu.cmda()->palette().color(QPalette::Button), QColor(255, 192, 192));
-        QCOMPARE(menu.cmdb()->palette().color(QPalette::Button), QColor(255, 255, 192));
+        // The face in the back colour itself, as drawn (most of the button but its frame and caption).
+        const auto faceShare = [](QPushButton* button, QRgb colour) {
+            const QImage face = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return countOf(face, [&](QRgb pixel) { return pixel == colour; }) * 100 / (face.width() * face.height());
+        };
+        QVERIFY2(faceShare(menu.cmda(), qRgb(255, 192, 192)) >= 60, "a)");
+        QVERIFY2(faceShare(menu.cmdb(), qRgb(255, 255, 192)) >= 60, "b)");
         QCOMPARE(control<QLabel>(&menu, "LabelTitel")->alignment() & Qt::AlignHorizontal_Mask,
                  Qt::AlignHCenter);
         for (auto* button : menu.findChildren<QPushButton*>())

@@ -3,7 +3,8 @@
 // A whole program on the offscreen platform with scripted services: dialogs answered from a queue, a
 // calibration that counts its calls, a printer that records what it was given, a save dialog answered
 // from a queue of file names. Its options put the program's own parts back in their place: its Qt
-// dialogs (answered by a ModalAnswerer), the real printing with its notice, the desktop's save dialog.
+// dialogs (answered by a ModalAnswerer), the real printing with its notice, the desktop's save dialog,
+// the real clock.
 
 #include "fake_services.h"
 #include "image_helpers.h"
@@ -15,6 +16,7 @@
 #include "menu_window.h"
 #include "program.h"
 #include "qt_canvas.h"
+#include "qt_clock.h"
 #include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
@@ -52,12 +54,15 @@ struct RigOptions {
     bool realPrinter = false;
     // The desktop's save dialog instead of the answers in fileAnswers.
     bool ownSaveDialog = false;
+    // The real clock instead of the fixed one: paced steps then wait as long as the calibration asks
+    // (set measuredDTT), so a run lasts long enough to be watched from outside.
+    bool realClock = false;
 };
 
 struct ProgramRig {
     explicit ProgramRig(RigOptions options = {})
         : program(ProgramServices{
-              clock, random, options.ownDialogs ? nullptr : &dialogs,
+              options.realClock ? static_cast<Clock&>(realClock) : clock, random, options.ownDialogs ? nullptr : &dialogs,
               [this] {
                   ++calibrations;
                   return measuredDTT;
@@ -74,6 +79,7 @@ struct ProgramRig {
     }
 
     FixedClock clock;
+    QtClock realClock;
     SeededRandom random;
     ScriptedDialogs dialogs;
     int calibrations = 0;
@@ -189,6 +195,26 @@ inline void afterPumps(int pumps, std::function<void()> action)
                 afterPumps(pumps - 1, std::move(action));
         },
         Qt::QueuedConnection);
+}
+
+// The window a test meets the program in: the menu, a fresh mode-a simulation window, or one after a
+// run with the given answers.
+enum class Opened { Menu, Simulation, SimulationAfterRun };
+
+// Opens it and makes it the active one, as the window manager would; null when it did not become
+// active.
+inline QWidget* openActiveWindow(ProgramRig& rig, Opened window, std::deque<std::string> runAnswers)
+{
+    if (window == Opened::Menu) {
+        rig.program.start();
+        return makeActive(&rig.menu()) ? &rig.menu() : nullptr;
+    }
+    SimWindow* sim = rig.openActive(0);
+    if (sim && window == Opened::SimulationAfterRun) {
+        rig.dialogs.answers = std::move(runAnswers);
+        control<QPushButton>(sim, "cmdStart")->click();
+    }
+    return sim;
 }
 
 } // namespace tamrel::testing

@@ -20,14 +20,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses, claimed by Xvfb's own lock file.
-for n in $(seq 221 300); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-export DISPLAY=":$n" XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb
+. "$here/../../tools/xvfb.sh"
+start_xvfb "$dir" 1280x1024 || exit 1
+pids+=("$xvfb_pid")
+export XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb
 openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do

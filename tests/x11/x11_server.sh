@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The private desktop of the X11 tests: a virtual X server (Xvfb, 1280x1024) with a real window
-# manager (openbox), and beside it a headless Wayland compositor (weston) for the platform choice.
-#   x11_server.sh start DIR   starts them and writes DIR/display and DIR/runtime (Wayland's socket dir)
-#   x11_server.sh stop DIR    stops every process that start left in DIR/pids
+# One private desktop of the X11 tests: a virtual X server (Xvfb, 1280x1024) with one real window
+# manager, set up as the desktop that ships it runs it, and with openbox a headless Wayland
+# compositor (weston) beside it for the platform choice.
+#   x11_server.sh start DIR WM   starts them; writes DIR/display, DIR/wm, DIR/environment (what the
+#                                test must add to its own environment, one VARIABLE=VALUE a line) and
+#                                DIR/runtime (the session's runtime directory, Wayland's socket in it)
+#   x11_server.sh stop DIR       stops every process that start left in DIR/pids
+# WM is one of: openbox, mutter (as GNOME runs it), kwin (bare), plasma (KWin with Plasma's panel),
+# xfwm4, icewm; or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
+# XWayland as DIR/display, its socket tamrel-wayland in DIR/runtime (no Xvfb then). A window manager that is not installed or does not come up is no failure of the
+# program: start then writes the reason to DIR/skip, says "x11_server: SKIPPED", and exits with 0;
+# the tests of that desktop skip with the same reason.
 set -uo pipefail
-cmd=${1:?start or stop}; dir=${2:?directory}
+cmd=${1:?start or stop}; dir=${2:?directory}; wm=${3:-openbox}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/xvfb.sh"
 
 stop() {
     [ -f "$dir/pids" ] || return 0
@@ -20,35 +30,177 @@ if [ "$cmd" = stop ]; then
     exit 0
 fi
 
+skip() {
+    echo "$*" >"$dir/skip"
+    echo "x11_server: SKIPPED $wm: $*"
+    stop
+    exit 0
+}
+
 stop
-rm -rf "$dir" && mkdir -p "$dir/runtime" && chmod 700 "$dir/runtime"
-for tool in Xvfb openbox xprop xdotool weston; do
+rm -rf "$dir" && mkdir -p "$dir/runtime" "$dir/config" && chmod 700 "$dir/runtime"
+: >"$dir/environment"
+for tool in Xvfb xprop xdotool xterm dbus-launch; do
     command -v "$tool" >/dev/null || { echo "x11_server: $tool is missing (tools/deps.sh installs it)" >&2; exit 1; }
 done
 
-# A display number nobody uses, claimed by Xvfb's own lock file.
-for n in $(seq 140 220); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-echo $! >>"$dir/pids"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-export DISPLAY=":$n"
+# What the window manager and the test share: the display, a session bus, a private configuration
+# (so no setting of the machine's user leaks in) and the desktop's name, which Qt reads too.
+setenv() {
+    export "$1=$2"
+    echo "$1=$2" >>"$dir/environment"
+}
 
-openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+wayland_session() {
+    # A compositor of a Wayland session, headless, with XWayland for X programs: the display it
+    # starts XWayland on is in its log.
+    setenv XDG_RUNTIME_DIR "$dir/runtime"
+    setenv XDG_CONFIG_HOME "$dir/config"
+    eval "$(dbus-launch --sh-syntax)"
+    echo "$DBUS_SESSION_BUS_PID" >>"$dir/pids"
+    setenv DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS"
+    setenv XDG_SESSION_TYPE wayland
+    setenv XDG_CURRENT_DESKTOP "$1"
+    shift
+    command -v "$1" >/dev/null || skip "$1 is not installed (tools/deps.sh installs it)"
+    command -v Xwayland >/dev/null || skip "Xwayland is not installed (tools/deps.sh installs it)"
+    "$@" >"$dir/wm.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    local x="" auth
+    for _ in $(seq 200); do
+        [ -S "$dir/runtime/tamrel-wayland" ] && x=$(sed -n 's/.*[Uu]sing public X11 display \(:[0-9]*\).*/\1/p; s/.*[Xx]wayland.*display \(:[0-9]*\).*/\1/p' "$dir/wm.log" | head -n1)
+        # mutter's XWayland admits the clients that bring the key it wrote for them.
+        auth=$(ls "$dir"/runtime/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+        [ -n "$auth" ] && export XAUTHORITY=$auth
+        [ -n "$x" ] && DISPLAY=$x xprop -root >/dev/null 2>&1 && break
+        kill -0 "$(tail -n1 "$dir/pids")" 2>/dev/null || break
+        x=""
+        sleep 0.05
+    done
+    [ -n "$x" ] || skip "$1 did not start with XWayland: $(tail -n 3 "$dir/wm.log" | tr '\n' ' ')"
+    [ -n "${XAUTHORITY:-}" ] && echo "XAUTHORITY=$XAUTHORITY" >>"$dir/environment"
+    echo "$x" >"$dir/display"
+    echo "$wm" >"$dir/wm"
+    echo "x11_server: Wayland socket tamrel-wayland with $wm, XWayland on $x"
+    exit 0
+}
+case "$wm" in
+mutter-wayland)
+    wayland_session GNOME mutter --wayland --headless --virtual-monitor 1280x1024 --wayland-display tamrel-wayland ;;
+kwin-wayland)
+    wayland_session KDE kwin_wayland --virtual --xwayland --socket tamrel-wayland --width 1280 --height 1024 ;;
+esac
+
+start_xvfb "$dir" 1280x1024 || exit 1
+echo "$xvfb_pid" >>"$dir/pids"
+# Taking clients once it answers a request.
+for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
+xprop -root >/dev/null 2>&1 || { echo "x11_server: Xvfb on $DISPLAY takes no clients" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1; }
+setenv XDG_RUNTIME_DIR "$dir/runtime"
+setenv XDG_CONFIG_HOME "$dir/config"
+setenv XDG_CACHE_HOME "$dir/cache"
+setenv XDG_DATA_HOME "$dir/data"
+eval "$(dbus-launch --sh-syntax)"
+echo "$DBUS_SESSION_BUS_PID" >>"$dir/pids"
+setenv DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS"
+
+wm_command=()
+case "$wm" in
+openbox)
+    setenv XDG_CURRENT_DESKTOP openbox
+    wm_command=(openbox --sm-disable)
+    ;;
+mutter)
+    # As GNOME runs it: modal dialogs attached to their parent (GNOME Shell's setting; mutter alone
+    # leaves it off), and Qt in GNOME's look through its GTK theme.
+    setenv XDG_CURRENT_DESKTOP GNOME
+    setenv XDG_SESSION_DESKTOP gnome
+    command -v gsettings >/dev/null && gsettings set org.gnome.mutter attach-modal-dialogs true 2>"$dir/gsettings.log"
+    [ "$(gsettings get org.gnome.mutter attach-modal-dialogs 2>/dev/null)" = true ] ||
+        skip "GNOME's setting attach-modal-dialogs cannot be set ($(cat "$dir/gsettings.log" 2>/dev/null))"
+    wm_command=(mutter --x11 --replace --sm-disable)
+    ;;
+kwin | plasma)
+    setenv XDG_CURRENT_DESKTOP KDE
+    setenv KDE_FULL_SESSION true
+    setenv KDE_SESSION_VERSION 5
+    # KWin's shortcuts (Alt+Tab among them) are global shortcuts: they work once the session's
+    # shortcut service runs, which a Plasma session starts first.
+    if command -v kglobalaccel5 >/dev/null; then
+        kglobalaccel5 >"$dir/kglobalaccel.log" 2>&1 &
+        echo $! >>"$dir/pids"
+        for _ in $(seq 100); do
+            dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+                string:org.kde.kglobalaccel 2>/dev/null | grep -q true && break
+            sleep 0.05
+        done
+    fi
+    wm_command=(kwin_x11 --replace)
+    ;;
+xfwm4)
+    setenv XDG_CURRENT_DESKTOP XFCE
+    wm_command=(xfwm4 --replace --sm-client-disable)
+    ;;
+icewm)
+    setenv XDG_CURRENT_DESKTOP ICEWM
+    wm_command=(icewm)
+    ;;
+*)
+    echo "x11_server: unknown window manager $wm" >&2
+    stop
+    exit 1
+    ;;
+esac
+command -v "${wm_command[0]}" >/dev/null || skip "${wm_command[0]} is not installed (tools/deps.sh installs it)"
+"${wm_command[@]}" >"$dir/wm.log" 2>&1 &
 echo $! >>"$dir/pids"
-# The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 200); do
+
+# The window manager is ready once it has announced itself on the root window, and settled once it
+# has listed the windows it manages (the desktop's own, where it makes any).
+for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || { echo "x11_server: openbox did not start" >&2; stop; exit 1; }
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+    skip "${wm_command[0]} did not start: $(tail -n 3 "$dir/wm.log" | tr '\n' ' ')"
 
-XDG_RUNTIME_DIR="$dir/runtime" weston --backend=headless-backend.so --socket=tamrel-wayland --idle-time=0 \
-    >"$dir/weston.log" 2>&1 &
-echo $! >>"$dir/pids"
-for _ in $(seq 200); do [ -S "$dir/runtime/tamrel-wayland" ] && break; sleep 0.05; done
-[ -S "$dir/runtime/tamrel-wayland" ] || { echo "x11_server: weston did not start" >&2; stop; exit 1; }
+if [ "$wm" = plasma ]; then
+    command -v plasmashell >/dev/null || skip "plasmashell is not installed (tools/deps.sh installs it)"
+    plasmashell --no-respawn >"$dir/plasmashell.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    # Its panel is a dock along the bottom: up once the window manager's work area has shrunk by it
+    # (a first start lays out the desktop, which takes a while).
+    panel=""
+    for _ in $(seq 600); do
+        height=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *[0-9]*, *\([0-9]*\).*/\1/p')
+        [ -n "$height" ] && [ "$height" -lt 1024 ] && { panel=$height; break; }
+        kill -0 "$(tail -n1 "$dir/pids")" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$panel" ] || skip "plasmashell showed no panel within a minute: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
+fi
 
-echo ":$n" >"$dir/display"
-echo "x11_server: X display :$n with openbox, Wayland socket tamrel-wayland"
+if [ "$wm" = kwin ] || [ "$wm" = plasma ]; then
+    # KWin gives its shortcuts to the shortcut service a little after it has come up, and loads its
+    # window switcher at the first use, too late for that first Alt+Tab: waited for, and used once
+    # here, as on any desktop a teacher has worked at for a minute.
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /component/kwin \
+            org.kde.kglobalaccel.Component.shortcutNames 2>/dev/null | grep -q '"Walk Through Windows"' && break
+        sleep 0.05
+    done
+    xdotool key --clearmodifiers alt+Tab
+    sleep 1
+fi
+
+if [ "$wm" = openbox ]; then
+    command -v weston >/dev/null || { echo "x11_server: weston is missing (tools/deps.sh installs it)" >&2; stop; exit 1; }
+    weston --backend=headless-backend.so --socket=tamrel-wayland --idle-time=0 >"$dir/weston.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    for _ in $(seq 200); do [ -S "$dir/runtime/tamrel-wayland" ] && break; sleep 0.05; done
+    [ -S "$dir/runtime/tamrel-wayland" ] || { echo "x11_server: weston did not start" >&2; stop; exit 1; }
+fi
+
+echo "$DISPLAY" >"$dir/display"
+echo "$wm" >"$dir/wm"
+echo "x11_server: X display $DISPLAY with $wm ($(xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')" _NET_WM_NAME | cut -d= -f2-))"

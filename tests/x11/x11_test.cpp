@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program on an X server under openbox, seen through the X server: the window manager's frames,
-// the stacking of the windows, the pixels on the screen, input as real X events (xdotool).
+// The program on an X server under one window manager (the fixture's), seen through the X server: the
+// window manager's frames, the stacking of the windows, the pixels on the screen, input as real X
+// events (xdotool), another program (an xterm) open beside it as on a teacher's desktop.
+
+#include "program_rig.h"
 
 #include "backdrop_window.h"
 #include "menu_window.h"
@@ -15,29 +18,32 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -92,8 +98,20 @@ QRect screenRect(xcb_window_t window)
             geometry->height + 2 * border};
 }
 
-QRect outerFrame(const QWidget& window) { return screenRect(frameOf(static_cast<xcb_window_t>(window.winId()))); }
 QRect clientArea(const QWidget& window) { return screenRect(static_cast<xcb_window_t>(window.winId())); }
+std::vector<std::uint32_t> property32(xcb_window_t window, const char* name);
+
+// The outer frame the user sees: the client grown by the frame the window manager says it drew
+// (mutter's frame window also holds invisible borders to grab for resizing), else the frame window.
+QRect outerFrame(const QWidget& window)
+{
+    const std::vector<std::uint32_t> extents =
+        property32(static_cast<xcb_window_t>(window.winId()), "_NET_FRAME_EXTENTS");
+    if (extents.size() == 4 && frameOf(static_cast<xcb_window_t>(window.winId())) != window.winId())
+        return clientArea(window).marginsAdded(QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                                                        static_cast<int>(extents[1]), static_cast<int>(extents[3])));
+    return screenRect(frameOf(static_cast<xcb_window_t>(window.winId())));
+}
 
 // Where a point of a control is on the screen, by the X server's account of its window.
 QPoint onScreen(const QWidget& control, QPoint local)
@@ -171,6 +189,46 @@ QStringList allowedActions(const QWidget& window)
     return names;
 }
 
+xcb_atom_t atom(const char* name)
+{
+    auto reply = owned(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// A request to the window manager about a window, as a pager or a task bar sends it (source 2).
+void askWindowManager(const QWidget& window, const char* type, std::array<std::uint32_t, 5> data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window.winId());
+    event.type = atom(type);
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(connection(), 0, rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+// The window menu's "always on bottom" (openbox: Layer, KWin: Keep below others, xfwm4, IceWM: Layer).
+void putInBottomLayer(const QWidget& window)
+{
+    askWindowManager(window, "_NET_WM_STATE", {1, atom("_NET_WM_STATE_BELOW"), 0, 2, 0});
+}
+
+// Lowered under every other window, as a title bar's lower button or a pager does it.
+void lowerToBottom(const QWidget& window)
+{
+    askWindowManager(window, "_NET_RESTACK_WINDOW", {2, XCB_WINDOW_NONE, XCB_STACK_MODE_BELOW, 0, 0});
+}
+
+// A real key press through the X server (XTEST), with whatever modifiers are held let go first.
+void pressKeys(const char* keys)
+{
+    xdotool({"key", "--clearmodifiers", keys});
+}
+
 // Mapped by the window manager in its normal state (not minimised) and viewable.
 bool shownNormally(const QWidget& window)
 {
@@ -230,28 +288,6 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
-
-// The program with its own Qt dialogs, on the real clock. The calibration makes each paced step
-// wait a few milliseconds, so a mode-a run lasts long enough to be watched.
-struct Rig {
-    QtClock clock;
-    SeededRandom random;
-    Program program{ProgramServices{clock, random, nullptr, [] { return 0.01; }}};
-
-    SimWindow* openMode(int mode)
-    {
-        program.start();
-        (mode == 0 ? program.menu().cmda() : program.menu().cmdb())->click();
-        return program.simulation();
-    }
-};
-
-template <typename T>
-T* control(QWidget* window, const char* name)
-{
-    return window->findChild<T*>(QLatin1String(name));
-}
-
 
 // A virtual X server of one test's own, for what ends the server or leaves something behind on it
 // (a clipboard manager sets the root window's X resources): the shared desktop stays as it was.
@@ -424,28 +460,140 @@ private:
     QByteArray m_said;
 };
 
-// The columns of a window's title bar that differ from the bar's own colour: where the title is
-// written (between the window menu on the left and the buttons on the right).
-std::pair<int, int> titleExtent(const QImage& screen, const QRect& frame, const QRect& client)
+// The program with its own Qt dialogs, on the real clock. The calibration makes each paced step
+// wait a few milliseconds, so a mode-a run lasts long enough to be watched.
+struct Rig : testing::ProgramRig {
+    Rig() : ProgramRig(testing::RigOptions{.ownDialogs = true, .realClock = true}) { measuredDTT = 0.01; }
+};
+
+using testing::control;
+using testing::describe;
+
+bool aboveBackdrop(const Rig& rig, const QWidget& window)
 {
-    const int row = frame.top() + (client.top() - frame.top()) / 2;
-    const int from = frame.left() + 24;
-    const int to = frame.right() - 64;
-    const QRgb background = screen.pixel(from, row);
-    int first = -1, last = -1;
-    for (int x = from; x <= to; ++x) {
-        for (int y = frame.top() + 3; y < client.top() - 3; ++y) {
-            const QColor c = screen.pixelColor(x, y);
-            const QColor b = QColor::fromRgb(background);
-            if (std::abs(c.lightness() - b.lightness()) > 60) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-        }
+    const int backdrop = stackingIndex(rig.program.backdrop());
+    return backdrop >= 0 && backdrop < stackingIndex(window);
+}
+
+// Above the backdrop, and still there once the window manager has had time for whatever it does
+// (a quarter of a second of the same stacking).
+bool staysAboveBackdrop(const Rig& rig, const QWidget& window)
+{
+    std::vector<xcb_window_t> last;
+    int steady = 0;
+    return QTest::qWaitFor(
+        [&] {
+            const std::vector<xcb_window_t> now = stacking();
+            steady = now == last && aboveBackdrop(rig, window) ? steady + 1 : 0;
+            last = now;
+            QTest::qWait(25);
+            return steady >= 10;
+        },
+        4000);
+}
+
+// The program's windows a task bar lists: those the window manager manages, not left out of the task
+// bar and not transient for another window (task bars show such a window with its parent's entry).
+int taskBarEntries()
+{
+    int entries = 0;
+    for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST")) {
+        if (!QWidget::find(id))
+            continue;
+        QStringList states;
+        for (const std::uint32_t state : property32(id, "_NET_WM_STATE"))
+            states << atomName(state);
+        if (!states.contains("_NET_WM_STATE_SKIP_TASKBAR") && property32(id, "WM_TRANSIENT_FOR").empty())
+            ++entries;
     }
-    return {first, last};
+    return entries;
+}
+
+bool becomesActive(const QWidget& window)
+{
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 4000);
+}
+
+// The window manager of the fixture (openbox, mutter, kwin, plasma, xfwm4, icewm) and its directory.
+QString& windowManager()
+{
+    static QString name;
+    return name;
+}
+
+QString& serverDir()
+{
+    static QString dir;
+    return dir;
+}
+
+// The screen's pixels in a rectangle once they have stopped changing (a window manager redraws a
+// title bar a little after the title changed).
+QImage steadyPixels(const QRect& area)
+{
+    QImage last;
+    QImage now;
+    int same = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            QTest::qWait(50);
+            now = screenPixels().copy(area);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        },
+        3000);
+    return now;
+}
+
+// How wide the window manager writes the window's title, in its own title font: the columns of the
+// title bar that differ from the same bar with a blank title. Whatever the window manager draws
+// around the title (buttons, gradients, where it centres it) is the same in both and drops out.
+int titleInkWidth(QWidget& window)
+{
+    const QRect frame = outerFrame(window);
+    const QRect bar(frame.left(), frame.top(), frame.width(), clientArea(window).top() - frame.top());
+    if (bar.height() <= 0)
+        return -1;
+    const QString title = window.windowTitle();
+    // Read again while the bar changes between the readings for another reason (the window manager
+    // redrawing it as the focus moves): the titled bar must look the same before and after.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QImage titled = steadyPixels(bar);
+        window.setWindowTitle(QStringLiteral(" "));
+        (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != titled; }, 2000);
+        const QImage blank = steadyPixels(bar);
+        window.setWindowTitle(title);
+        (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != blank; }, 2000);
+        if (steadyPixels(bar) != titled)
+            continue;
+        int first = -1, last = -1;
+        for (int x = 0; x < bar.width(); ++x)
+            for (int y = 0; y < bar.height(); ++y)
+                // Ink, not a shade redrawn a little differently.
+                if (std::abs(qGray(titled.pixel(x, y)) - qGray(blank.pixel(x, y))) > 40) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
+    }
+    return -1;
+}
+
+// The same title on a window far wider than it: written whole.
+int wholeTitleWidth(const QString& title)
+{
+    QWidget wide(nullptr, Qt::Window);
+    wide.setWindowTitle(title);
+    wide.resize(1000, 200);
+    wide.show();
+    // Active, as the dialog was, and staying so while both bars are read.
+    wide.activateWindow();
+    if (!waitFramed(wide) || !QTest::qWaitForWindowActive(&wide))
+        return -1;
+    return titleInkWidth(wide);
 }
 
 // Every piece of the help text is drawn on rows of its own: count the bands of rows that hold text.
@@ -481,58 +629,106 @@ QStringList textsOf(QWidget* window)
     return texts;
 }
 
+// Another program open on the desktop, as a teacher has: an xterm, all green, at the top left, until
+// the test ends.
+class OtherProgram {
+public:
+    static constexpr QPoint kInside{200, 120};
+    static constexpr QRgb kGreen = qRgb(0, 200, 0);
+
+    OtherProgram()
+    {
+        m_process.start(QStringLiteral("xterm"),
+                        {"-T", "Anderes Programm", "-bg", "rgb:00/c8/00", "-fg", "rgb:00/c8/00", "-cr", "rgb:00/c8/00",
+                         "-geometry", "60x20+40+40", "-e", "sleep", "600"});
+    }
+    ~OtherProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    bool shown() { return m_process.waitForStarted() && QTest::qWaitFor([] { return onTop(); }, 5000); }
+    static bool onTop() { return screenPixels().pixel(kInside) == kGreen; }
+    // Brought to the front the way a task bar does it.
+    static void activate() { xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"}); }
+
+private:
+    QProcess m_process;
+};
+
 } // namespace
 
 class X11Test : public QObject {
     Q_OBJECT
 private slots:
-    // The menu and the simulation window centred by their outer frames; the dialog's outer frame at
-    // 4100, 6500 twips and its title shown whole.
+    // The menu and the simulation window centred by their outer frames; each dialog's outer frame at
+    // 4100, 6500 twips, above the simulation window, on the screen, its title written whole in the
+    // window manager's title font, and no maximising offered.
     void framesAndPlaces()
     {
-        const QString title = QStringLiteral("Beschleunigungs-Spannung Ub");
-        // The title as the window manager writes it where there is room enough.
-        int wholeTitle = 0;
+        struct Seen {
+            QString title;
+            QRect frame;
+            int titleWidth = -1;
+            bool aboveSimulation = false;
+            QStringList actions;
+        };
+        std::vector<Seen> seen;
         {
-            QWidget wide(nullptr, Qt::Window);
-            wide.setWindowTitle(title);
-            wide.resize(900, 200);
-            wide.show();
-            wide.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&wide) && waitFramed(wide));
-            QTest::qWait(200);
-            const auto [first, last] = titleExtent(screenPixels(), outerFrame(wide), clientArea(wide));
-            QVERIFY(first > 0);
-            wholeTitle = last - first;
+            Rig rig;
+            rig.program.start();
+            QVERIFY(waitFramed(rig.program.menu()));
+            // Centred again once the window manager has framed it, where it frames after the mapping.
+            const auto centred = [](const QWidget& window) {
+                return QTest::qWaitFor([&] { return centredOnScreen(outerFrame(window)); }, 3000);
+            };
+            QVERIFY2(centred(rig.program.menu()), "menu");
+
+            rig.program.menu().cmda()->click();
+            SimWindow* sim = rig.program.simulation();
+            QVERIFY(sim && waitFramed(*sim));
+            QVERIFY2(centred(*sim), "simulation window");
+            // The projector action's scale leaves this much room for the frame.
+            const QSize frame = outerFrame(*sim).size() - clientArea(*sim).size();
+            QVERIFY2(frame.width() <= kFrameAllowanceWidth && frame.height() <= kFrameAllowanceHeight,
+                     qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
+
+            const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
+            ModalWatch watch([&](QWidget* modal) {
+                auto* input = qobject_cast<QInputDialog*>(modal);
+                (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+                waitFramed(*modal);
+                Seen dialog{modal->windowTitle(), outerFrame(*modal), titleInkWidth(*modal),
+                            stackingIndex(*sim) < stackingIndex(*modal), allowedActions(*modal)};
+                seen.push_back(dialog);
+                // Ub and Ug answered, the third dialog cancelled: back to the menu.
+                if (input && seen.size() < 3) {
+                    input->setTextValue(seen.size() == 1 ? QStringLiteral("10.5") : QStringLiteral("2"));
+                    input->accept();
+                } else {
+                    qobject_cast<QDialog*>(modal)->reject();
+                }
+            });
+            control<QPushButton>(sim, "cmdStart")->click();
         }
 
-        Rig rig;
-        rig.program.start();
-        QVERIFY(waitFramed(rig.program.menu()));
-        QVERIFY2(centredOnScreen(outerFrame(rig.program.menu())), "menu");
-
-        rig.program.menu().cmda()->click();
-        SimWindow* sim = rig.program.simulation();
-        QVERIFY(sim && waitFramed(*sim));
-        QVERIFY2(centredOnScreen(outerFrame(*sim)), "simulation window");
-
-        QRect dialogFrame;
-        int dialogTitle = -1;
-        ModalWatch watch([&](QWidget* modal) {
-            const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
-            (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
-            waitFramed(*modal);
-            QTest::qWait(200);
-            dialogFrame = outerFrame(*modal);
-            const auto [first, last] = titleExtent(screenPixels(), dialogFrame, clientArea(*modal));
-            dialogTitle = last - first;
-            qobject_cast<QDialog*>(modal)->reject();
-        });
-        control<QPushButton>(sim, "cmdStart")->click();
-
-        QCOMPARE(dialogFrame.topLeft(), QPoint(273, 433));
-        QVERIFY2(std::abs(dialogTitle - wholeTitle) <= 2,
-                 qPrintable(QStringLiteral("title %1 px wide, whole %2").arg(dialogTitle).arg(wholeTitle)));
+        // The same titles on a window of their own, the program gone (nothing covers them).
+        QCOMPARE(seen.size(), std::size_t{3});
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const Seen& dialog : seen) {
+            const char* which = qPrintable(dialog.title);
+            QVERIFY2(dialog.frame.topLeft() == QPoint(273, 433),
+                     qPrintable(QStringLiteral("%1 at %2, %3").arg(dialog.title).arg(dialog.frame.left()).arg(dialog.frame.top())));
+            QVERIFY2(screen.contains(dialog.frame), which);
+            QVERIFY2(dialog.aboveSimulation, which);
+            QVERIFY2(!dialog.actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ")
+                         && !dialog.actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"),
+                     qPrintable(dialog.title + QStringLiteral(": ") + dialog.actions.join(u' ')));
+            const int whole = wholeTitleWidth(dialog.title);
+            QVERIFY2(whole > 0 && std::abs(dialog.titleWidth - whole) <= 2,
+                     qPrintable(QStringLiteral("%1: title %2 px wide, whole %3").arg(dialog.title).arg(dialog.titleWidth).arg(whole)));
+        }
     }
 
     // The menu and the simulation window, each time they are shown: the window manager is told to
@@ -597,12 +793,20 @@ private slots:
         QRect frame;
         ModalWatch watch([&](QWidget* modal) {
             waitFramed(*modal);
-            QTest::qWait(200);
             frame = outerFrame(*modal);
             auto* text = modal->findChild<QLabel*>();
-            if (text)
-                bands = textBands(screenPixels(), QRect(onScreen(*text, {0, 0}), text->size())
-                                                      .intersected(clientArea(*modal)));
+            if (text) {
+                // Once the text is drawn and stays so (a busy machine draws it late).
+                const QRect area = QRect(onScreen(*text, {0, 0}), text->size()).intersected(clientArea(*modal));
+                QImage shown;
+                (void)QTest::qWaitFor(
+                    [&] {
+                        shown = steadyPixels(area);
+                        return textBands(shown, shown.rect()) > 0;
+                    },
+                    5000);
+                bands = textBands(shown, shown.rect());
+            }
             buttons = static_cast<int>(modal->findChildren<QAbstractButton*>().size());
             qobject_cast<QDialog*>(modal)->accept();
         });
@@ -613,27 +817,27 @@ private slots:
     }
 
     // At each menu load the gradient covers another program's window that was open before; a click on
-    // the backdrop leaves the program's own window above it; no task-bar entry; switching to the
-    // other program still brings it to the front.
+    // the backdrop leaves the program's own window above it; the program has one task-bar entry, the
+    // backdrop none; switching to the other program still brings it to the front.
     void backdrop()
     {
-        QProcess other;
-        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--other-program")});
-        QVERIFY(other.waitForStarted());
-        const QPoint insideOther(80, 80); // the other program's window is green at 40, 40, 500 x 400
-        QVERIFY(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) == qRgb(0, 200, 0); }, 5000));
+        OtherProgram other;
+        QVERIFY(other.shown());
+        const QPoint insideOther = OtherProgram::kInside;
 
         Rig rig;
         const auto gradientAtLoad = [&](const char* when) {
             QVERIFY(waitFramed(rig.program.menu()));
-            QVERIFY2(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) != qRgb(0, 200, 0); }, 3000),
-                     when);
-            const QRgb shown = screenPixels().pixel(insideOther);
-            QVERIFY2(qBlue(shown) > 200 && qRed(shown) < 60 && qGreen(shown) < 60, when);
+            const auto gradientShown = [&] {
+                const QRgb shown = screenPixels().pixel(insideOther);
+                return qBlue(shown) > 200 && qRed(shown) < 60 && qGreen(shown) < 60;
+            };
+            QVERIFY2(QTest::qWaitFor(gradientShown, 3000), when);
             QVERIFY2(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()), when);
         };
         rig.program.start();
         gradientAtLoad("first load");
+        QCOMPARE(taskBarEntries(), 1);
 
         // Clicking the gradient: the menu stays above the backdrop.
         xdotool({"mousemove", "640", "1000", "click", "1"});
@@ -641,25 +845,101 @@ private slots:
         QVERIFY(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()));
 
         // Switching to the other program brings it to the front, over the backdrop.
-        xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"});
-        QVERIFY(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) == qRgb(0, 200, 0); }, 3000));
+        OtherProgram::activate();
+        QVERIFY(QTest::qWaitFor([&] { return OtherProgram::onTop(); }, 3000));
 
         // Back at the menu after a visit to the simulation window: over the other program again.
         rig.program.menu().cmda()->click();
         QVERIFY(waitFramed(*rig.program.simulation()));
-        xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"});
-        QVERIFY(QTest::qWaitFor([&] { return screenPixels().pixel(insideOther) == qRgb(0, 200, 0); }, 3000));
+        QCOMPARE(taskBarEntries(), 1);
+        OtherProgram::activate();
+        QVERIFY(QTest::qWaitFor([&] { return OtherProgram::onTop(); }, 3000));
         control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
         gradientAtLoad("second load");
 
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
-                    {"-id", QString::number(rig.program.backdrop().winId()), "_NET_WM_STATE"});
-        QVERIFY(xprop.waitForFinished());
-        QVERIFY(QString::fromLatin1(xprop.readAllStandardOutput()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        QStringList states;
+        for (const std::uint32_t state : property32(clientWindow(rig.program.backdrop()), "_NET_WM_STATE"))
+            states << atomName(state);
+        QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(states.join(u' ')));
+        // Covering the other program was no request the window manager refused.
+        QVERIFY2(!states.contains("_NET_WM_STATE_DEMANDS_ATTENTION"), qPrintable(states.join(u' ')));
+        // The whole work area, whatever the window manager keeps for its panels.
+        const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(outerFrame(rig.program.backdrop()).contains(workArea),
+                 qPrintable(describe(outerFrame(rig.program.backdrop())) + QStringLiteral(" over ") + describe(workArea)));
 
-        other.kill();
-        other.waitForFinished();
+    }
+
+    // Alt+Tab, pressed on the keyboard, from the menu and from the simulation window to the other
+    // program and back: the program's window never goes under the backdrop, and the second press
+    // brings it back to the front with the keyboard focus.
+    void switchingWindows()
+    {
+        OtherProgram other;
+        QVERIFY(other.shown());
+        Rig rig;
+        const auto switchAwayAndBack = [&](QWidget& window, const char* which) {
+            QVERIFY2(waitFramed(window), which);
+            window.activateWindow();
+            QVERIFY2(becomesActive(window), which);
+            pressKeys("alt+Tab");
+            QVERIFY2(QTest::qWaitFor([&] { return QApplication::activeWindow() != &window; }, 4000), which);
+            QVERIFY2(staysAboveBackdrop(rig, window), which);
+            pressKeys("alt+Tab");
+            QVERIFY2(becomesActive(window), which);
+            QVERIFY2(staysAboveBackdrop(rig, window), which);
+        };
+        rig.program.start();
+        switchAwayAndBack(rig.program.menu(), "menu");
+        rig.program.menu().cmda()->click();
+        SimWindow* sim = rig.program.simulation();
+        QVERIFY(sim);
+        switchAwayAndBack(*sim, "simulation window");
+    }
+
+    // What the window manager offers to send a window down (its layer "always on bottom", a lower
+    // button or key, a pager's lower) and a click on the backdrop: the menu, the simulation window
+    // and a dialog stay above the backdrop, the simulation window under its dialog too.
+    void stackingActions()
+    {
+        OtherProgram other;
+        QVERIFY(other.shown());
+        Rig rig;
+        const auto sendDown = [&](QWidget& window, const QString& which) {
+            const auto check = [&](const char* action, const std::function<void()>& act) {
+                act();
+                const QString what = which + QStringLiteral(", ") + QLatin1String(action);
+                QVERIFY2(staysAboveBackdrop(rig, window), qPrintable(what));
+            };
+            QVERIFY(waitFramed(window));
+            check("bottom layer", [&] { putInBottomLayer(window); });
+            check("lowered", [&] { lowerToBottom(window); });
+            if (windowManager() == QLatin1String("icewm")) // its Lower button's key
+                check("Alt+F3", [&] {
+                    window.activateWindow();
+                    becomesActive(window);
+                    pressKeys("alt+F3");
+                });
+            check("click on the backdrop", [&] { xdotool({"mousemove", "640", "1015", "click", "1"}); });
+        };
+        rig.program.start();
+        sendDown(rig.program.menu(), QStringLiteral("menu"));
+        rig.program.menu().cmda()->click();
+        SimWindow* sim = rig.program.simulation();
+        QVERIFY(sim);
+        sendDown(*sim, QStringLiteral("simulation window"));
+
+        bool dialogSeen = false;
+        ModalWatch watch([&](QWidget* modal) {
+            dialogSeen = true;
+            // Closed whatever the checks find, or the Start click would never return.
+            const auto close = qScopeGuard([&] { qobject_cast<QDialog*>(modal)->reject(); });
+            sendDown(*modal, QStringLiteral("dialog"));
+            QVERIFY2(staysAboveBackdrop(rig, *sim), "simulation window under its dialog");
+            QVERIFY2(stackingIndex(*sim) < stackingIndex(*modal), "dialog above the simulation window");
+        });
+        control<QPushButton>(sim, "cmdStart")->click();
+        QVERIFY(dialogSeen);
     }
 
     // During a mode-a run: a right click on the scroll bar opens nothing and the run goes on; while
@@ -916,7 +1196,7 @@ private slots:
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         if (!chosen.isEmpty())
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), chosen);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral(TAMREL_X11_SERVER_DIR "/runtime"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), serverDir() + QStringLiteral("/runtime"));
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tamrel-wayland"));
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         QProcess program;
@@ -939,21 +1219,6 @@ private slots:
 };
 
 namespace {
-
-// The other program of the backdrop test: one plain green window, until it is ended.
-int runOtherProgram(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Anderes Programm"));
-    window.setAutoFillBackground(true);
-    QPalette green = window.palette();
-    green.setColor(QPalette::Window, QColor(0, 200, 0));
-    window.setPalette(green);
-    window.setGeometry(40, 40, 500, 400);
-    window.show();
-    return QApplication::exec();
-}
 
 // A parameter dialog answered with the value it recommends, as typed by the user.
 void answerAsRecommended(QInputDialog* input)
@@ -1107,17 +1372,39 @@ int main(int argc, char** argv)
         return runUntilKilled(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--wait-for-signal") == 0)
         return waitForSignalAt(argc, argv, QString::fromLatin1(argv[2]));
-    QFile display(QStringLiteral(TAMREL_X11_SERVER_DIR "/display"));
-    if (!display.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "no X server: the fixture x11_server_start has not run\n");
+    // The desktop of the fixture named in the environment (as CTest sets it), or openbox's.
+    const QString server = qEnvironmentVariableIsSet("TAMREL_X11_SERVER_DIR")
+                               ? qEnvironmentVariable("TAMREL_X11_SERVER_DIR")
+                               : QStringLiteral(TAMREL_X11_DEFAULT_SERVER_DIR);
+    const auto read = [&](const char* name) {
+        QFile file(server + u'/' + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    if (const QString reason = read("skip"); !reason.isEmpty()) {
+        std::printf("SKIP: %s\n", qPrintable(reason));
+        return 77;
+    }
+    const QString display = read("display");
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "no X server in %s: its fixture (x11_WM_server_start) has not run\n", qPrintable(server));
         return 1;
     }
-    qputenv("DISPLAY", display.readAll().trimmed());
+    // The session the window manager runs in: its bus, its configuration, the desktop's name (which
+    // also decides Qt's look, as on that desktop).
+    for (const QString& line : read("environment").split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            qputenv(line.left(equals).toLocal8Bit().constData(), line.mid(equals + 1).toLocal8Bit());
+    }
+    qputenv("DISPLAY", display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    if (argc > 1 && std::strcmp(argv[1], "--other-program") == 0)
-        return runOtherProgram(argc, argv);
+    windowManager() = read("wm");
+    serverDir() = server;
+    // The fonts as the program's start-up sets them, whatever the desktop has installed.
+    useOnlyProgramFontFiles();
     QApplication app(argc, argv);
     installFontSubstitutes();
+    useProgramFontForQt(kWindowFontPoints);
     installQtGermanTexts();
     X11Test test;
     return QTest::qExec(&test, argc, argv);

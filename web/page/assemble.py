@@ -51,7 +51,7 @@ def no_closing_tags(text, what):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--page", required=True, help="the folder of page.html, page.css, page.js and circle_stamps.js")
+    parser.add_argument("--page", required=True, help="the folder of page.html, page.css, page.js, circle_stamps.js and line_pixels.js")
     parser.add_argument("--program", required=True, help="the compiled program's script; its .wasm beside it")
     parser.add_argument("--fonts", required=True)
     parser.add_argument("--out", required=True, help="the build folder: tamrel.html and site/ go there")
@@ -59,7 +59,7 @@ def main():
 
     html = read(os.path.join(args.page, "page.html"))
     css = read(os.path.join(args.page, "page.css"))
-    page_js = read(os.path.join(args.page, "circle_stamps.js")) + read(os.path.join(args.page, "page.js"))
+    page_js = "".join(read(os.path.join(args.page, name)) for name in ("circle_stamps.js", "line_pixels.js", "page.js"))
     program_js = read(args.program)
     wasm = read(os.path.splitext(args.program)[0] + ".wasm", "rb")
     fonts = {name: read(os.path.join(args.fonts, name), "rb") for name, _, _ in FONTS}

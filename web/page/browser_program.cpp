@@ -182,9 +182,7 @@ void Program::loadMenu()
 void Program::choose(int mode)
 {
     page_hide_menu();
-    m_menu.E9 = mode;
-    m_menu.Z10 = 0;
-    m_menu.ZZZ = 0;
+    chooseMode(m_menu, mode);
 
     m_sim = std::make_unique<SimInstance>();
     SimInstance* sim = m_sim.get();
@@ -284,23 +282,17 @@ EMSCRIPTEN_KEEPALIVE void tamrel_event(int event, int value)
     tamrel::g_program->dispatch(event, value);
 }
 
-// Draws the picture the desktop's render_run draws (the run scene and one run at Ub 10.5 V, Ug 2 V,
-// SE 0.3 from the generator's first state) on the page's canvas, so the two pictures can be laid side
-// by side. Only tests call it; it leaves the window as it is otherwise.
+// Draws the picture the desktop's render_run draws (drawSampleRun) on the page's canvas, so the two
+// pictures can be laid side by side. Only tests call it; it leaves the window as it is otherwise.
 EMSCRIPTEN_KEEPALIVE int tamrel_draw_comparison_run()
 {
     tamrel::BrowserCanvas canvas;
     canvas.reset();
     canvas.setFontSize(12);
     canvas.clear();
-    tamrel::RunRecord run;
-    tamrel::prepareRun(run, 10.5, 2.0, 0.3);
-    tamrel::drawRunScene(canvas, run);
-    tamrel::SeededRandom random;
-    tamrel::NoHooks hooks;
-    tamrel::runElectrons(run, canvas, random, hooks);
+    const int IA = tamrel::drawSampleRun(canvas);
     tamrel::page_flush();
-    return run.IA;
+    return IA;
 }
 
 // Where a control's rectangle in canvas units lands in logical pixels: the desktop's layout rule.

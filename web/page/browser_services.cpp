@@ -127,20 +127,7 @@ void BrowserCanvas::drawCircle(double x, double y, double r, Colour colour)
 
 void BrowserCanvas::print(const std::vector<PrintItem>& items, LineEnd end)
 {
-    std::string text;
-    for (const PrintItem& item : items) {
-        if (!item.isNumber) {
-            text += item.text;
-            continue;
-        }
-        // The user's separator may be more than one byte, so it goes in after the rule.
-        for (const char c : formatNumberItem(item.value, '.')) {
-            if (c == '.')
-                text += m_separator;
-            else
-                text += c;
-        }
-    }
+    const std::string text = printedText(items, m_separator);
     const int pixels = pixelSize(m_fontPoints);
     double advance = 0.0;
     if (!text.empty())

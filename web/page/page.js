@@ -223,34 +223,14 @@ const TamrelPage = (() => {
                     fillRect(x, y, span, span, pixelOf(rgb));
                 }
             },
+            // Lines and boxes cover the desktop painter's pixels (line_pixels.js).
             line(x1, y1, x2, y2, span, rgb) {
                 const value = pixelOf(rgb);
-                // Bresenham on device pixels, each step one logical pixel wide.
-                const dx = Math.abs(x2 - x1);
-                const dy = -Math.abs(y2 - y1);
-                const sx = x1 < x2 ? 1 : -1;
-                const sy = y1 < y2 ? 1 : -1;
-                let error = dx + dy;
-                let x = x1;
-                let y = y1;
-                for (;;) {
-                    fillRect(x, y, span, span, value);
-                    if (x === x2 && y === y2) break;
-                    const e2 = 2 * error;
-                    if (e2 >= dy) { error += dy; x += sx; }
-                    if (e2 <= dx) { error += dx; y += sy; }
-                }
+                TamrelLinePixels.line(x1, y1, x2, y2, ratio, width, height, (x, y, n) => fillRect(x, y, n, 1, value));
             },
             box(x1, y1, x2, y2, span, rgb) {
                 const value = pixelOf(rgb);
-                const left = Math.min(x1, x2);
-                const right = Math.max(x1, x2);
-                const top = Math.min(y1, y2);
-                const bottom = Math.max(y1, y2);
-                fillRect(left, top, right - left + span, span, value);
-                fillRect(left, bottom, right - left + span, span, value);
-                fillRect(left, top, span, bottom - top + span, value);
-                fillRect(right, top, span, bottom - top + span, value);
+                TamrelLinePixels.box(x1, y1, x2, y2, ratio, width, height, (x, y, n) => fillRect(x, y, n, 1, value));
             },
             circle(x, y, units, forRatio, radius, span, rgb) {
                 const value = pixelOf(rgb);
@@ -337,7 +317,32 @@ const TamrelPage = (() => {
             pending = next;
             events.post(Event.SpeedMoved, next);
         };
+        // An arrow held down steps again and again, as the desktop's scroll bar does: once at the
+        // press, then after a pause, then at a steady pace; off the arrow it pauses, and back on it
+        // goes on after a shorter pause.
+        const repeatDelay = 500;
+        const repeatInterval = 50;
+        const resumeDelay = 200;
+        let repeat = null; // { arrow, step, timer, on: the pointer is over the arrow }
+        const repeatAfter = (delay) => {
+            clearTimeout(repeat.timer);
+            repeat.timer = setTimeout(() => {
+                // The window was left while the arrow was held: nothing more comes of it.
+                if (!held || bar.offsetParent === null) {
+                    stopRepeat();
+                    return;
+                }
+                request(current() + repeat.step);
+                repeatAfter(repeatInterval);
+            }, delay);
+        };
+        const stopRepeat = () => {
+            if (!repeat) return;
+            clearTimeout(repeat.timer);
+            repeat = null;
+        };
         const release = () => {
+            stopRepeat();
             if (!held) return;
             held = false;
             bar.classList.remove('held');
@@ -362,15 +367,27 @@ const TamrelPage = (() => {
                     bar.classList.add('held');
                     bar.setPointerCapture(e.pointerId);
                     const part = e.target.closest('.arrow, .thumb');
-                    if (part && part.classList.contains('left')) request(current() - 1);
-                    else if (part && part.classList.contains('right')) request(current() + 1);
-                    else if (part && part.classList.contains('thumb')) dragging = true;
+                    if (part && part.classList.contains('arrow')) {
+                        stopRepeat();
+                        repeat = { arrow: part, step: part.classList.contains('left') ? -1 : 1, timer: 0, on: true };
+                        request(current() + repeat.step);
+                        repeatAfter(repeatDelay);
+                    } else if (part && part.classList.contains('thumb')) dragging = true;
                     else {
                         const box = thumb.getBoundingClientRect();
                         request(e.clientX < box.left ? current() - 1 : current() + 1);
                     }
                 });
-                bar.addEventListener('pointermove', (e) => { if (dragging) request(valueAt(e.clientX)); });
+                bar.addEventListener('pointermove', (e) => {
+                    if (dragging) request(valueAt(e.clientX));
+                    if (!repeat) return;
+                    const box = repeat.arrow.getBoundingClientRect();
+                    const on = e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom;
+                    if (on === repeat.on) return;
+                    repeat.on = on;
+                    if (on) repeatAfter(resumeDelay);
+                    else clearTimeout(repeat.timer);
+                });
                 const up = () => { dragging = false; release(); };
                 bar.addEventListener('pointerup', up);
                 bar.addEventListener('pointercancel', up);

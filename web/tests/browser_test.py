@@ -218,6 +218,11 @@ class BrowserTestCase(unittest.TestCase):
         errors = self.page.browser_errors()
         self.assertEqual(errors, [], "the page reported errors (a refused resource, an exception)")
 
+    def frames(self, n):
+        self.page.d.execute_async_script(
+            "const done = arguments[1]; let left = arguments[0];"
+            "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
+
 
 class MenuAndWindows(BrowserTestCase):
     def test_menu_from_the_file_with_its_captions_focus_and_tab_order(self):
@@ -458,6 +463,50 @@ class Saving(BrowserTestCase):
         self.assertIn((0, 0, 0), pixels[:40 * width])
 
 
+class SpeedBarMouse(BrowserTestCase):
+    def mouse(self, kind, x, y):
+        # Straight into the browser's input: one held button across several calls, as a hand holds it.
+        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+            "type": kind, "x": x, "y": y, "button": "left", "buttons": 0 if kind == "mouseReleased" else 1,
+            "clickCount": 0 if kind == "mouseMoved" else 1})
+
+    def centre(self, selector):
+        return self.page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+
+    def test_an_arrow_held_repeats_while_on_it_and_the_bar_held_steps_once(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        bar = self.driver.find_element(By.ID, "hsbSpeed")
+        now = lambda: int(bar.get_attribute("aria-valuenow"))
+        for arrow, step in (("#hsbSpeed .arrow.right", 1), ("#hsbSpeed .arrow.left", -1)):
+            x, y = self.centre(arrow)
+            start = now()
+            self.mouse("mousePressed", x, y)
+            p.wait(lambda: (now() - start) * step >= 5, "%s to repeat" % arrow)
+            # Off the arrow, still held, it pauses; back on it, it goes on.
+            self.mouse("mouseMoved", x - 40 * step, y)
+            off = now()
+            # A second of frames: the repeat would have gone on by twenty steps.
+            self.frames(60)
+            self.assertEqual(now(), off)
+            self.mouse("mouseMoved", x, y)
+            p.wait(lambda: (now() - off) * step >= 3, "%s to go on" % arrow)
+            self.mouse("mouseReleased", x, y)
+            let_go = now()
+            self.frames(60)
+            self.assertEqual(now(), let_go)
+        # Held on the bar itself (Kurz-Halt), it takes one step towards the pointer, and no more.
+        x, y = self.centre("#hsbSpeed .arrow.right")
+        start = now()
+        self.mouse("mousePressed", x - 25, y)
+        self.frames(60)
+        self.assertTrue(p.js("return TamrelPage.controls.speedHeld();"))
+        self.mouse("mouseReleased", x - 25, y)
+        self.assertEqual(now(), start + 1)
+
+
 class Accessibility(BrowserTestCase):
     def test_every_control_has_a_german_name_and_the_picture_a_text(self):
         p = self.page
@@ -486,11 +535,6 @@ class Accessibility(BrowserTestCase):
 
 
 class Keyboard(BrowserTestCase):
-    def frames(self, n):
-        self.page.d.execute_async_script(
-            "const done = arguments[1]; let left = arguments[0];"
-            "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
-
     def test_space_held_on_the_speed_bar_holds_the_run_until_it_is_let_go(self):
         p = self.page
         p.js("window.bluePoints = 0; const original = TamrelPage.canvas.point;"
@@ -525,13 +569,31 @@ class Keyboard(BrowserTestCase):
 
 
 class PictureAgreement(BrowserTestCase):
-    def test_the_same_run_as_the_desktop_differs_only_by_anti_aliasing(self):
+    def test_the_same_run_as_the_desktop_differs_only_in_its_texts(self):
         if not ARGS.desktop_render or not os.access(ARGS.desktop_render, os.X_OK):
             self.skipTest("no desktop build to compare with")
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        self.assertEqual(p.js("return Module._tamrel_draw_comparison_run();"), 4)
+        # Each text's cell in logical pixels, as the page prints it, with a pixel of room around it:
+        # the two font renderers may shade and place a glyph's strokes differently, nothing else.
+        cells = p.js("""
+            const canvas = TamrelPage.canvas;
+            const text = canvas.text;
+            const cells = [];
+            canvas.text = function (t, x, y, pixelSize, rgb) {
+                const advance = text.call(this, t, x, y, pixelSize, rgb);
+                cells.push([x - 1, y - 1, x + advance + 1, y + canvas.lineSpacing(pixelSize) + 1]);
+                return advance;
+            };
+            try {
+                if (Module._tamrel_draw_comparison_run() !== 4) return null;
+            } finally {
+                canvas.text = text;
+            }
+            return cells;""")
+        self.assertIsNotNone(cells, "the comparison run's count")
+        self.assertGreater(len(cells), 0)
         url = p.js("return document.getElementById('canvas').toDataURL('image/png');")
         web = decode_png(base64.b64decode(url.split(",", 1)[1]))
         with tempfile.TemporaryDirectory() as folder:
@@ -540,21 +602,31 @@ class PictureAgreement(BrowserTestCase):
             with open(path, "rb") as f:
                 desktop = decode_png(f.read())
         self.assertEqual(web[:2], desktop[:2])
-        pure = {(255, 255, 255), (0, 0, 0), (254, 0, 0), (0, 0, 254)}
-        shaded = solid = 0
-        for a, b in zip(desktop[2], web[2]):
+        width = web[0]
+        boxes = [[v * self.scale for v in cell] for cell in cells]
+
+        def in_text(x, y):
+            # A device pixel belongs to a cell when its centre lies inside.
+            return any(l <= x + 0.5 < r and t <= y + 0.5 < b for l, t, r, b in boxes)
+
+        in_texts = []
+        elsewhere = []
+        for i, (a, b) in enumerate(zip(desktop[2], web[2])):
             if a != b:
-                if a in pure and b in pure:
-                    solid += 1
-                else:
-                    shaded += 1
+                x, y = i % width, i // width
+                (in_texts if in_text(x, y) else elsewhere).append((x, y))
         total = len(web[2])
-        print("\npicture at ratio %g: %d of %d pixels differ (%.3f %%): %d shaded (text edges), %d solid"
-              % (self.scale, shaded + solid, total, 100.0 * (shaded + solid) / total, shaded, solid), file=sys.stderr)
-        # The texts' edges are shaded by two different font renderers; the rest is the same pixels but
-        # for the ties of a few slanted lines (the arrow heads).
-        self.assertLess(shaded, total * 0.004)
-        self.assertLess(solid, 60 * self.scale * self.scale)
+        print("\npicture at ratio %g: %d of %d pixels differ (%.3f %%): %d in the texts' cells, %d elsewhere"
+              % (self.scale, len(in_texts) + len(elsewhere), total, 100.0 * (len(in_texts) + len(elsewhere)) / total,
+                 len(in_texts), len(elsewhere)), file=sys.stderr)
+        # Lines, boxes, circles, points and the background are the same pixels.
+        self.assertEqual(elsewhere[:10], [])
+        # The texts' glyphs differ only at their edges, not in their shapes.
+        self.assertLess(len(in_texts), total * 0.004)
+
+
+class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
+    scale = 1.5
 
 
 class PictureAgreementAtRatioTwo(PictureAgreement):
