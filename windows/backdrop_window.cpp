@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -88,6 +89,20 @@ void BackdropWindow::load()
 void BackdropWindow::coverBeneath(QWidget& window)
 {
     tamrel::coverBeneath(*this, window);
+}
+
+void BackdropWindow::moveEvent(QMoveEvent* event)
+{
+    // A window manager that keeps every ordinary window clear of its panels' reserved edges (xfwm4
+    // under a top panel) pushes the screen-sized backdrop down, its bottom off screen, and refuses a
+    // move back. The backdrop then takes just the work area the panels leave, all of it on screen.
+    // Once only, so that a window manager that insists on a place of its own is not fought.
+    const QRect screenRect = screen()->geometry();
+    if (m_loaded && !m_placedBack && event->pos() != screenRect.topLeft()) {
+        m_placedBack = true;
+        setGeometry(screen()->availableGeometry());
+    }
+    QWidget::moveEvent(event);
 }
 
 void BackdropWindow::mousePressEvent(QMouseEvent* event)

@@ -29,12 +29,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void keepOwnWindowsAbove();
 
     QLabel* m_image;
     bool m_loaded = false;
+    bool m_placedBack = false;
 };
 
 } // namespace tamrel
