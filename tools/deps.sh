@@ -37,7 +37,7 @@ TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang
 # open beside it, and a session bus; the Wayland sessions of mutter and KWin with their XWayland. They
 # bring a desktop's fonts with them (Noto and others).
 DESKTOP_TEST_PACKAGES=(mutter libglib2.0-bin dconf-gsettings-backend qt6-gtk-platformtheme kwin-x11
-    plasma-workspace plasma-desktop libkf5globalaccel-bin xfwm4 icewm xterm dbus-x11 xwayland kwin-wayland)
+    plasma-workspace plasma-desktop libkf5globalaccel-bin xfwm4 xfce4-panel icewm xterm dbus-x11 xwayland kwin-wayland)
 # What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace, and the
 # X-Resource extension's library for the school day's count of X resources.
 BENCH_PACKAGES=(xvfb libxcb-res0-dev)

@@ -189,6 +189,19 @@ if [ "$wm" = plasma ]; then
     ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel within 90 seconds: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
 fi
 
+if [ "$wm" = xfwm4 ]; then
+    command -v xfce4-panel >/dev/null || skip "xfce4-panel is not installed (tools/deps.sh installs it)"
+    # As Xfce starts it: its default layout, a panel along the top that reserves a strut.
+    xfce4-panel --disable-wm-check >"$dir/panel.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    panel_up() {
+        local top
+        top=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9]*, *\([0-9]*\),.*/\1/p')
+        [ -n "$top" ] && [ "$top" -gt 0 ]
+    }
+    ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel within a minute: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
+fi
+
 if [ "$wm" = kwin ] || [ "$wm" = plasma ]; then
     # KWin gives its shortcuts to the shortcut service a little after it has come up, and loads its
     # window switcher at the first use, too late for that first Alt+Tab: waited for, and used once
