@@ -6,6 +6,7 @@ announcement the program makes at its end and from the picture's text.
 
 Usage: a11y_probe.py PROGRAM   (DISPLAY and the session bus are set up by a11y_probe.sh)
 """
+import os
 import re
 import subprocess
 import sys
@@ -20,6 +21,7 @@ MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
 heard = []
+ORCA_LOG = os.environ.get("A11Y_PROBE_ORCA_LOG")
 
 
 class ProbeFailure(Exception):
@@ -79,6 +81,12 @@ def on_showing(event):
         heard.append(" ".join(labels))
 
 
+def spoken_by_orca(text):
+    """Whether Orca, running beside the probe, has sent the text to speech (its debug log says so)."""
+    with open(ORCA_LOG, encoding="utf-8", errors="replace") as log:
+        return any("SPEECH OUTPUT: '" in line and text in line for line in log)
+
+
 def steps():
     """The user's way through one run; each yield waits until its condition holds."""
     menu = yield lambda: top_level(MENU)
@@ -129,6 +137,9 @@ def steps():
     if readout is None or readout.queryText().getText(0, -1) != "Auffängerstrom Ia: " + count:
         fail("the read-out does not show the count %s" % count)
     print("a11y_probe: the run was told: %r; the picture's text holds Ia %s" % (told[0], count), flush=True)
+    if ORCA_LOG:
+        yield lambda: spoken_by_orca(told[0])
+        print("a11y_probe: Orca said it", flush=True)
     yield None
 
 
