@@ -80,7 +80,13 @@ runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
     fi
     /usr/bin/python3 "$2/a11y_probe.py" "$3"
     status=$?
-    [ -n "$reader" ] && kill $reader 2>/dev/null
+    if [ -n "$reader" ]; then
+        # Orca ends in its own time; the next Orca of this user starts only once it has.
+        kill $reader 2>/dev/null
+        for _ in $(seq 100); do kill -0 $reader 2>/dev/null || break; sleep 0.05; done
+        kill -9 $reader 2>/dev/null
+        wait $reader 2>/dev/null
+    fi
     kill $launcher 2>/dev/null
     exit $status
 ' probe "$dir" "$here" "$program" "$reader"
