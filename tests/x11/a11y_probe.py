@@ -108,6 +108,12 @@ def steps():
     # An answer out of range: the first dialog comes again, and the listener is told why.
     first = "Beschleunigungs-Spannung Ub"
     yield lambda: (lambda d: d if d is not None and focused(d) is not None else None)(top_level(first))
+    if ORCA_LOG:
+        # A listener answers once the dialog has been read out. Typing into a dialog Orca has not yet
+        # caught up with floods its queue, and in a flood Orca drops the showing of anything that is
+        # not the focus: the announcement among them.
+        yield lambda: any("SPEECH OUTPUT: '" in line and first in line
+                          for line in open(ORCA_LOG, encoding="utf-8", errors="replace"))
     keys("9", "9", "Return")
     yield lambda: any(h.startswith("Die Eingabe liegt nicht") for h in heard)
     rejected = [h for h in heard if h.startswith("Die Eingabe liegt nicht")][0]
