@@ -3,7 +3,9 @@
 """Plants single faults in one layer of the program, one at a time, and runs that layer's tests on each.
 
 The core (the default) is run against the Qt-free test programs; the Qt layers (--layer qt: the
-windows and the Qt services) against every Qt test through CTest, the print and X11 tiers included.
+windows and the Qt services) against every Qt test through CTest, the print and X11 tiers included;
+there the tests whose programs name the mutated file run first, built alone, and the rest only when
+they pass (--no-focus: all at once). --sample N runs a seeded choice spread over the files.
 The places to mutate come from libclang, which reads each file with the flags of its compile command
 (compile_commands.json of the build in --flags). A mutant survives when every test still passes. Survivors are printed as file:line with their edit;
 those listed in the equivalent file (tests/mutation/equivalent.txt) are reported as equivalent
@@ -11,7 +13,8 @@ instead. The working tree is never touched: each worker keeps its own copy of th
 configured build under build-mutate/, brought up to date at the start of every run and rebuilt
 incrementally for each mutant.
 
-Usage: tools/mutate.py [-j N] [--layer core|qt] [--timeout S] [--target T] [--list] [FILE[:LINE[-LINE]] ...]
+Usage: tools/mutate.py [-j N] [--layer core|qt] [--timeout S] [--target T] [--sample N [--seed S]]
+                      [--no-focus] [--list] [FILE[:LINE[-LINE]] ...]
 """
 
 import argparse
@@ -19,8 +22,10 @@ import concurrent.futures
 import dataclasses
 import fnmatch
 import glob
+import json
 import os
 import queue
+import random
 import re
 import subprocess
 import sys
@@ -42,7 +47,8 @@ LAYERS = {
     # The plain core with every test program that needs no Qt: the simulation's, the plain platform
     # part's, the idle scene's.
     "core": Layer(["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp",
-                   "platform/unit_mapping.h", "windows/idle_scene.cpp"],
+                   "platform/unit_mapping.h", "platform/file_replace.cpp",
+                   "platform/number_text.cpp", "windows/idle_scene.cpp"],
                   ["sim_tests", "platform_tests", "idle_scene_test"], "gtest"),
     # The Qt layers with every Qt test program, the print tests and the X11 tier (each with the private
     # server CTest starts for it); not the package's tests, which build a Debian package.
@@ -379,6 +385,91 @@ def read_equivalent(path):
 
 
 # ---------------------------------------------------------------------------------------------------
+# The tests that name a file: for the Qt layers, the CTest entries whose programs are built from test
+# sources that include the file's header or mention a class it declares. They run first, built alone,
+# and everything else only when they pass, so that a mutant they catch costs one small build and a few
+# seconds of tests, while a survivor still meets every test.
+
+def names_of(path):
+    """The file's stem, the classes and structs its header declares and the functions it declares
+    outside them."""
+    stem = os.path.splitext(path)[0]
+    names = {os.path.basename(stem)}
+    for header in (stem + ".h", path):
+        full = os.path.join(ROOT, header)
+        if header.endswith(".h") and os.path.exists(full):
+            with open(full, encoding="utf-8") as f:
+                text = f.read()
+                names.update(re.findall(r"^\s*(?:class|struct)\s+(?:\[\[\w+\]\]\s+)?(\w+)\s*(?:final\s*)?[:{]",
+                                        text, re.MULTILINE))
+                names.update(re.findall(r"^(?!return\b)[A-Za-z_][\w:<>,]*[\s*&]+(\w+)\(", text, re.MULTILINE))
+    return names
+
+
+def test_programs(build_dir, source_dir):
+    """Each test program's target, with the text of its sources and of the test headers they include."""
+    with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
+        commands = json.load(f)
+    tests_dir = os.path.join(source_dir, "tests")
+    texts = {}
+    for command in commands:
+        source = os.path.normpath(command["file"])
+        if not source.startswith(tests_dir + os.sep):
+            continue
+        output = command.get("output") or re.search(r"-o\s+(\S+)", command.get("command", "")).group(1)
+        m = re.search(r"CMakeFiles/([^/]+)\.dir/", output)
+        if not m:
+            continue
+        with open(source, encoding="utf-8") as f:
+            text = f.read()
+        for include in re.findall(r'^#include "([^"]+)"', text, re.MULTILINE):
+            for folder in (os.path.dirname(source), os.path.join(tests_dir, "support")):
+                candidate = os.path.join(folder, include)
+                if os.path.exists(candidate):
+                    with open(candidate, encoding="utf-8") as f:
+                        text += f.read()
+                    break
+        texts[m.group(1)] = texts.get(m.group(1), "") + text
+    return texts
+
+
+def ctest_entries(build_dir, regex):
+    """Each CTest entry of the layer with the programs its command starts."""
+    listing = subprocess.run(["ctest", "--test-dir", build_dir, "-R", regex, "--show-only=json-v1"],
+                             stdout=subprocess.PIPE, check=True).stdout
+    return {t["name"]: {os.path.basename(a) for a in t.get("command", [])}
+            for t in json.loads(listing).get("tests", [])}
+
+
+def focus_of(path, programs, entries):
+    """(targets, entries) of the tests that name the file; empty when none does."""
+    names = names_of(path)
+    pattern = re.compile(r"\b(?:%s)\b" % "|".join(re.escape(n) for n in sorted(names)))
+    targets = sorted(t for t, text in programs.items() if pattern.search(text))
+    chosen = sorted(e for e, programs_run in entries.items() if programs_run & set(targets))
+    return [t for t in targets if any(t in entries[e] for e in chosen)], chosen
+
+
+def spread_sample(mutants, count, seed):
+    """count mutants chosen with the seed, spread over the files in proportion to their mutants (each
+    file at least one while there are enough), in the order of the files."""
+    by_file = {}
+    for m in mutants:
+        by_file.setdefault(m.path, []).append(m)
+    if count >= len(mutants):
+        return list(mutants)
+    rng = random.Random(seed)
+    share = {p: max(1, round(count * len(ms) / len(mutants))) for p, ms in by_file.items()}
+    while sum(share.values()) > count:
+        largest = max(share, key=lambda p: (share[p], p))
+        share[largest] -= 1
+    chosen = set()
+    for p, ms in by_file.items():
+        chosen.update(id(m) for m in rng.sample(ms, min(share[p], len(ms))))
+    return [m for m in mutants if id(m) in chosen]
+
+
+# ---------------------------------------------------------------------------------------------------
 # Workers: a copy of the tree and a build of the Qt-free tests each.
 
 def sync_tree(source, target):
@@ -420,21 +511,25 @@ class Worker:
             sys.exit(result.stdout.decode(errors="replace") + "\nfailed: " + " ".join(command))
         return result.returncode == 0
 
-    def compile(self, jobs=1):
+    def compile(self, jobs=1, targets=None):
         # One compiler per worker for the mutants: -j N workers use N processors.
-        targets = ["--target", *self.layer.targets] if self.layer.targets else []
+        targets = targets or self.layer.targets
+        targets = ["--target", *targets] if targets else []
         return self.run(["cmake", "--build", self.build, "-j", str(jobs), *targets])
+
+    def ctest(self, selection):
+        # One test at a time, the first failure ends the run; CTest starts and stops the servers (the
+        # fixtures of the chosen entries come with them).
+        return ["ctest", "--test-dir", self.build, *selection, "-j", "1", "--stop-on-failure", "--timeout", "300"]
 
     def commands(self):
         if self.layer.tests == "gtest":
             return [[binary, "--gtest_fail_fast"] for binary in self.binaries]
-        # One test at a time, the first failure ends the run; CTest starts and stops the servers.
-        return [["ctest", "--test-dir", self.build, "-R", self.layer.tests, "-j", "1", "--stop-on-failure",
-                 "--timeout", "300"]]
+        return [self.ctest(["-R", self.layer.tests])]
 
-    def tests_pass(self, timeout):
+    def tests_pass(self, timeout, commands=None):
         """True or False; None when the tests ran out of time."""
-        for command in self.commands():
+        for command in commands or self.commands():
             process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        start_new_session=True)
             try:
@@ -450,11 +545,23 @@ class Worker:
                 return None
         return True
 
-    def try_mutant(self, mutant, original, timeout):
+    def try_mutant(self, mutant, original, timeout, focus=None):
         path = os.path.join(self.src, mutant.path)
         with open(path, "w", encoding="utf-8") as f:
             f.write(original[:mutant.start] + mutant.replacement + original[mutant.end:])
         try:
+            if focus and focus[1]:
+                targets, entries = focus
+                if not self.compile(targets=targets):
+                    return "not compiled"
+                named = "^(%s)$" % "|".join(re.escape(e) for e in entries)
+                passed = self.tests_pass(timeout, [self.ctest(["-R", named])])
+                if passed is not True:
+                    return "caught" if passed is False else "caught by timeout"
+                if not self.compile():
+                    return "not compiled"
+                passed = self.tests_pass(timeout, [self.ctest(["-R", self.layer.tests, "-E", named])])
+                return "survived" if passed else "caught" if passed is False else "caught by timeout"
             if not self.compile():
                 return "not compiled"
             passed = self.tests_pass(timeout)
@@ -509,6 +616,11 @@ def main():
     parser.add_argument("--equivalent", default=os.path.join(ROOT, EQUIVALENT_FILE))
     parser.add_argument("--workdir", default=os.path.join(ROOT, "build-mutate"))
     parser.add_argument("--list", action="store_true", help="only list the mutants")
+    parser.add_argument("--sample", type=int, metavar="N", help="only N of the mutants, chosen with the "
+                        "seed and spread over the files in proportion to their mutants")
+    parser.add_argument("--seed", type=int, default=1, help="the seed of --sample (1)")
+    parser.add_argument("--no-focus", action="store_true", help="Qt layers: run every test on each "
+                        "mutant at once instead of the tests that name its file first")
     args = parser.parse_args()
 
     chosen = args.layer
@@ -533,10 +645,14 @@ def main():
         source = Source(flags.ci, os.path.join(ROOT, path), originals[path], flags.of(os.path.join(ROOT, path)))
         mutants.extend(m for m in mutants_of(path, originals[path], source)
                        if lines is None or lines[0] <= m.line <= lines[1])
+    total = len(mutants)
+    if args.sample is not None:
+        mutants = spread_sample(mutants, args.sample, args.seed)
     if args.list:
         for m in mutants:
             print("%s:%d: %s    | %s" % (m.path, m.line, m.edit, m.line_text))
-        print("%d mutants" % len(mutants))
+        print("%d mutants" % len(mutants) + (" (a sample of %d, seed %d)" % (total, args.seed)
+                                              if len(mutants) < total else ""))
         return 0
     equivalent = read_equivalent(args.equivalent)
 
@@ -552,6 +668,13 @@ def main():
     factor = 20 if layer.tests == "gtest" else 4
     timeout = args.timeout or max(10.0, factor * (time.monotonic() - unchanged))
     print("%d mutants, timeout %.0f s per test run" % (len(mutants), timeout), flush=True)
+    focus = {}
+    if layer.tests != "gtest" and not args.no_focus:
+        programs = test_programs(workers[0].build, workers[0].src)
+        entries = ctest_entries(workers[0].build, layer.tests)
+        for path in sorted({m.path for m in mutants}):
+            focus[path] = focus_of(path, programs, entries)
+            print("%s: first %s" % (path, " ".join(focus[path][1]) or "every test"), flush=True)
 
     # Mutants of one file follow each other, so a worker seldom rebuilds for a file it left.
     pending = queue.Queue()
@@ -565,7 +688,7 @@ def main():
                 mutant = pending.get_nowait()
             except queue.Empty:
                 return
-            mutant.status = worker.try_mutant(mutant, originals[mutant.path], timeout)
+            mutant.status = worker.try_mutant(mutant, originals[mutant.path], timeout, focus.get(mutant.path))
             with lock:
                 done[0] += 1
                 if mutant.status == "survived":
@@ -595,10 +718,19 @@ def main():
     stale = [k for k in equivalent if k[0] in files and k not in {m.key() for m in equivalents}]
     for k in stale:
         print("listed as equivalent but not a survivor: %s | %s | %s" % k)
+    if len(files) > 1:
+        print()
+        for path in sorted(files):
+            of_file = [m for m in mutants if m.path == path]
+            held = sum(m.status == "survived" for m in of_file)
+            same = sum(m.status == "survived" and m.key() in equivalent for m in of_file)
+            print("%s: %d planted, %d caught, %d equivalent, %d survived" % (
+                path, sum(m.status != "not compiled" for m in of_file),
+                sum(m.status.startswith("caught") for m in of_file), same, held - same))
     minutes, seconds = divmod(int(time.monotonic() - began), 60)
-    print("\n%d planted (%d more did not compile): %d caught (%d by timeout), %d equivalent, "
+    print("\n%s%d planted (%d more did not compile): %d caught (%d by timeout), %d equivalent, "
           "%d survived; %d min %02d s with -j %d"
-          % (planted, count("not compiled"), count("caught") + count("caught by timeout"),
+          % ("A sample (seed %d) of %d mutants: " % (args.seed, total) if len(mutants) < total else "", planted, count("not compiled"), count("caught") + count("caught by timeout"),
              count("caught by timeout"), len(equivalents), len(survivors), minutes, seconds, args.j))
     return 1 if survivors else 0
 

@@ -2,7 +2,7 @@
 // A file written whole or not at all, on a real small disk: filled to below and above the 16 KiB a
 // buffered file device holds back until its close (where a short last write used to go unnoticed),
 // over an old file and under a new name; a read-only disk, a vanished folder, a folder in the way, a
-// link; and the reasons the user reads.
+// link; no descriptor left open; and the reasons the user reads.
 
 #include "file_replace.h"
 #include "german_locale.h"
@@ -299,4 +299,35 @@ TEST(FileReplace, withoutAGermanLocaleTheUsersOwnWords)
     fs::remove_all(folder);
 
     EXPECT_EQ(readOnly, std::strerror(EROFS));
+}
+
+// The program saves many pictures in one session: no way through a save, taken or failed, may keep
+// a descriptor open.
+TEST(FileReplace, noSaveLeavesADescriptorOpen)
+{
+    const auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    char made[] = "/tmp/tamrel-descriptors-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(made));
+    const std::string folder = made;
+    writeWholeFile(folder + "/Alt.png", "old");
+    fs::create_directory(folder + "/Ordner.png");
+    const struct {
+        const char* name;
+        std::string path;
+        int result;
+    } cases[] = {
+        {"a new file", folder + "/Neu.png", 0},
+        {"over an old file", folder + "/Alt.png", 0},
+        {"a folder in the file's place", folder + "/Ordner.png", EISDIR},
+        {"a folder that is gone", folder + "/weg/Bild.png", ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = openDescriptors();
+        EXPECT_EQ(replaceFileWhole(c.path, someBytes(3'000, 3)), c.result);
+        EXPECT_EQ(openDescriptors(), before);
+    }
+    fs::remove_all(folder);
 }

@@ -141,21 +141,24 @@ private slots:
     }
 
     // Points and circles are copied from the painter's first drawing of each shape. Wherever they
-    // land, partly off the picture too, they cover exactly the pixels the painter itself covers.
+    // land, partly off the picture too, they cover exactly the pixels the painter itself covers; on
+    // one picture, circles of several sizes each keep their own.
     void shapesCoverWhatThePainterCovers_data()
     {
-        QTest::addColumn<double>("radius"); // 0: points
-        QTest::newRow("points") << 0.0;
-        QTest::newRow("intro circles") << 1.0;
-        QTest::newRow("grid circles") << 2.0;
-        QTest::newRow("collision circles") << 4.0;
-        QTest::newRow("large circles") << 10.0;
+        QTest::addColumn<QList<double>>("radii"); // 0: points; the places take them in turn
+        QTest::newRow("points") << QList<double>{0.0};
+        QTest::newRow("intro circles") << QList<double>{1.0};
+        QTest::newRow("grid circles") << QList<double>{2.0};
+        QTest::newRow("collision circles") << QList<double>{4.0};
+        QTest::newRow("large circles") << QList<double>{10.0};
+        QTest::newRow("circles of several sizes") << QList<double>{1.0, 4.0, 2.0, 10.0};
     }
     void shapesCoverWhatThePainterCovers()
     {
-        QFETCH(double, radius);
+        QFETCH(QList<double>, radii);
         const QPointF places[] = {{300, 150}, {4.3, 20}, {633.7, 284.9}, {550, 116}, {0, 0}, {639.6, 399.8},
                                   {-1, 200}, {300.4, 150.2}};
+        const auto radiusAt = [&](std::size_t i) { return radii[qsizetype(i % std::size_t(radii.size()))]; };
         QtCanvas canvas;
         QImage expected = canvas.picture();
         {
@@ -163,20 +166,21 @@ private slots:
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(QPen(QColor(rgbOf(kRed)), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             const DeviceGrid g = gridOf(expected);
-            const double r = UnitMapping::exactX(radius);
-            for (const QPointF& at : places) {
+            for (std::size_t i = 0; i < std::size(places); ++i) {
+                const QPointF& at = places[i];
                 const QPointF snapped(g.x(at.x()) / g.ratio, g.y(at.y()) / g.ratio);
-                if (radius == 0)
+                const double r = UnitMapping::exactX(radiusAt(i));
+                if (radiusAt(i) == 0)
                     p.fillRect(QRectF(snapped, QSizeF(1, 1)), QColor(rgbOf(kRed)));
                 else
                     p.drawEllipse(snapped + QPointF(0.5, 0.5), r, r);
             }
         }
-        for (const QPointF& at : places) {
-            if (radius == 0)
-                canvas.drawPoint(at.x(), at.y(), kRed);
+        for (std::size_t i = 0; i < std::size(places); ++i) {
+            if (radiusAt(i) == 0)
+                canvas.drawPoint(places[i].x(), places[i].y(), kRed);
             else
-                canvas.drawCircle(at.x(), at.y(), radius, kRed);
+                canvas.drawCircle(places[i].x(), places[i].y(), radiusAt(i), kRed);
         }
         QCOMPARE(canvas.picture(), expected);
     }
