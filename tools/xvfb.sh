@@ -7,13 +7,18 @@ start_xvfb() {
     local dir=${1:?directory} size=${2:-1280x1024} fd
     command -v Xvfb >/dev/null || { echo "Xvfb is missing (tools/deps.sh installs it)" >&2; return 1; }
     # Xvfb claims a free display through its own lock files and writes the number it took to the
-    # descriptor it is given, so servers started side by side never meet.
+    # descriptor it is given, so servers started side by side never meet. -noreset: readiness probes
+    # and scripted tools are clients that come and go; without it the server resets each time the
+    # last of them leaves and turns away whoever connects during the reset (a program just started,
+    # a window manager), which happens on a busy machine.
     rm -f "$dir/xvfb.display"
     exec {fd}>"$dir/xvfb.display"
-    Xvfb -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec {fd}>&-
-    for _ in $(seq 100); do
+    # Bounded by the clock, generously: a busy machine starts it slowly.
+    local end=$((SECONDS + 30))
+    while [ $SECONDS -lt $end ]; do
         [ -s "$dir/xvfb.display" ] && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1

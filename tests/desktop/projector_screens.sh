@@ -31,7 +31,10 @@ check() {
         "$program" >"$work/app.log" 2>&1 &
     app_pid=$!
     local window="" size="" last=""
-    for _ in $(seq 300); do
+    # Bounded by the clock, generously (the sanitizer build on a busy machine starts slowly), and
+    # over as soon as the program has ended.
+    local end=$((SECONDS + 60))
+    while [ $SECONDS -lt $end ] && kill -0 "$app_pid" 2>/dev/null; do
         window=$(xdotool search --onlyvisible --name '^Tamrel-Quisbo-Experiment$' 2>/dev/null | head -n1 || true)
         [ -n "$window" ] && break
         sleep 0.1

@@ -20,14 +20,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A display nobody uses, claimed by Xvfb itself (other tests start servers at the same time).
 . "$here/../../tools/xvfb.sh"
 start_xvfb "$dir" 1280x1024 || exit 1
 pids+=("$xvfb_pid")
 export XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb
 openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# Bounded by the clock, generously: on a busy machine each try takes longer.
+end=$((SECONDS + 60))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    if [ $SECONDS -ge $end ] || ! kill -0 "${pids[-1]}" 2>/dev/null; then
+        echo "a11y_probe: openbox did not start: $(tail -n 3 "$dir/openbox.log" | tr '\n' ' ')" >&2
+        exit 1
+    fi
     sleep 0.05
 done
 

@@ -17,6 +17,27 @@ cmd=${1:?start or stop}; dir=${2:?directory}; wm=${3:-openbox}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xvfb.sh"
 
+# ready SECONDS PID COMMAND...: COMMAND tried until it succeeds, for at most SECONDS seconds by the
+# clock (a count of tries lasts longer and longer as the machine gets busier), and no longer than
+# PID lives (the process that was to bring it about; empty for none).
+ready() {
+    local end=$((SECONDS + $1)) pid=$2
+    shift 2
+    until "$@"; do
+        if [ $SECONDS -ge $end ] || { [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; }; then
+            "$@"
+            return
+        fi
+        sleep 0.05
+    done
+}
+answers() { xprop -root >/dev/null 2>&1; }
+wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+bus_name() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        "string:$1" 2>/dev/null | grep -q true
+}
+
 stop() {
     [ -f "$dir/pids" ] || return 0
     while read -r pid; do kill "$pid" 2>/dev/null; done <"$dir/pids"
@@ -67,16 +88,15 @@ wayland_session() {
     "$@" >"$dir/wm.log" 2>&1 &
     echo $! >>"$dir/pids"
     local x="" auth
-    for _ in $(seq 200); do
+    xwayland_answers() {
+        x=""
         [ -S "$dir/runtime/tamrel-wayland" ] && x=$(sed -n 's/.*[Uu]sing public X11 display \(:[0-9]*\).*/\1/p; s/.*[Xx]wayland.*display \(:[0-9]*\).*/\1/p' "$dir/wm.log" | head -n1)
         # mutter's XWayland admits the clients that bring the key it wrote for them.
         auth=$(ls "$dir"/runtime/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
         [ -n "$auth" ] && export XAUTHORITY=$auth
-        [ -n "$x" ] && DISPLAY=$x xprop -root >/dev/null 2>&1 && break
-        kill -0 "$(tail -n1 "$dir/pids")" 2>/dev/null || break
-        x=""
-        sleep 0.05
-    done
+        [ -n "$x" ] && DISPLAY=$x xprop -root >/dev/null 2>&1
+    }
+    ready 60 "$(tail -n1 "$dir/pids")" xwayland_answers || x=""
     [ -n "$x" ] || skip "$1 did not start with XWayland: $(tail -n 3 "$dir/wm.log" | tr '\n' ' ')"
     [ -n "${XAUTHORITY:-}" ] && echo "XAUTHORITY=$XAUTHORITY" >>"$dir/environment"
     echo "$x" >"$dir/display"
@@ -94,8 +114,7 @@ esac
 start_xvfb "$dir" 1280x1024 || exit 1
 echo "$xvfb_pid" >>"$dir/pids"
 # Taking clients once it answers a request.
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
-xprop -root >/dev/null 2>&1 || { echo "x11_server: Xvfb on $DISPLAY takes no clients" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1; }
+ready 30 "$xvfb_pid" answers || { echo "x11_server: Xvfb on $DISPLAY takes no clients" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1; }
 setenv XDG_RUNTIME_DIR "$dir/runtime"
 setenv XDG_CONFIG_HOME "$dir/config"
 setenv XDG_CACHE_HOME "$dir/cache"
@@ -129,11 +148,7 @@ kwin | plasma)
     if command -v kglobalaccel5 >/dev/null; then
         kglobalaccel5 >"$dir/kglobalaccel.log" 2>&1 &
         echo $! >>"$dir/pids"
-        for _ in $(seq 100); do
-            dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-                string:org.kde.kglobalaccel 2>/dev/null | grep -q true && break
-            sleep 0.05
-        done
+        ready 30 $! bus_name org.kde.kglobalaccel
     fi
     wm_command=(kwin_x11 --replace)
     ;;
@@ -157,11 +172,7 @@ echo $! >>"$dir/pids"
 
 # The window manager is ready once it has announced itself on the root window, and settled once it
 # has listed the windows it manages (the desktop's own, where it makes any).
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+ready 60 "$(tail -n1 "$dir/pids")" wm_announced ||
     skip "${wm_command[0]} did not start: $(tail -n 3 "$dir/wm.log" | tr '\n' ' ')"
 
 if [ "$wm" = plasma ]; then
@@ -170,25 +181,23 @@ if [ "$wm" = plasma ]; then
     echo $! >>"$dir/pids"
     # Its panel is a dock along the bottom: up once the window manager's work area has shrunk by it
     # (a first start lays out the desktop, which takes a while).
-    panel=""
-    for _ in $(seq 600); do
+    panel_up() {
+        local height
         height=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *[0-9]*, *\([0-9]*\).*/\1/p')
-        [ -n "$height" ] && [ "$height" -lt 1024 ] && { panel=$height; break; }
-        kill -0 "$(tail -n1 "$dir/pids")" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$panel" ] || skip "plasmashell showed no panel within a minute: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
+        [ -n "$height" ] && [ "$height" -lt 1024 ]
+    }
+    ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel within 90 seconds: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
 fi
 
 if [ "$wm" = kwin ] || [ "$wm" = plasma ]; then
     # KWin gives its shortcuts to the shortcut service a little after it has come up, and loads its
     # window switcher at the first use, too late for that first Alt+Tab: waited for, and used once
     # here, as on any desktop a teacher has worked at for a minute.
-    for _ in $(seq 100); do
+    switcher_shortcut() {
         dbus-send --session --print-reply --dest=org.kde.kglobalaccel /component/kwin \
-            org.kde.kglobalaccel.Component.shortcutNames 2>/dev/null | grep -q '"Walk Through Windows"' && break
-        sleep 0.05
-    done
+            org.kde.kglobalaccel.Component.shortcutNames 2>/dev/null | grep -q '"Walk Through Windows"'
+    }
+    ready 30 "" switcher_shortcut
     xdotool key --clearmodifiers alt+Tab
     sleep 1
 fi
@@ -197,8 +206,7 @@ if [ "$wm" = openbox ]; then
     command -v weston >/dev/null || { echo "x11_server: weston is missing (tools/deps.sh installs it)" >&2; stop; exit 1; }
     weston --backend=headless-backend.so --socket=tamrel-wayland --idle-time=0 >"$dir/weston.log" 2>&1 &
     echo $! >>"$dir/pids"
-    for _ in $(seq 200); do [ -S "$dir/runtime/tamrel-wayland" ] && break; sleep 0.05; done
-    [ -S "$dir/runtime/tamrel-wayland" ] || { echo "x11_server: weston did not start" >&2; stop; exit 1; }
+    ready 30 "$(tail -n1 "$dir/pids")" test -S "$dir/runtime/tamrel-wayland" || { echo "x11_server: weston did not start" >&2; stop; exit 1; }
 fi
 
 echo "$DISPLAY" >"$dir/display"
