@@ -229,6 +229,20 @@ void pressKeys(const char* keys)
     xdotool({"key", "--clearmodifiers", keys});
 }
 
+// Alt+Tab as a real key press, until the switch shows. A busy window manager may drop the press
+// outright (it reads the press after the key is up, and its switcher's keyboard grab fails), so that
+// nothing at all happens: then it is pressed again, at most three times. A program that keeps the
+// focus or hides under its backdrop fails every time.
+bool switchWindowsUntil(const std::function<bool()>& switched)
+{
+    for (int press = 0; press < 3; ++press) {
+        pressKeys("alt+Tab");
+        if (QTest::qWaitFor(switched, 4000))
+            return true;
+    }
+    return false;
+}
+
 // Mapped by the window manager in its normal state (not minimised) and viewable.
 bool shownNormally(const QWidget& window)
 {
@@ -882,10 +896,9 @@ private slots:
             QVERIFY2(waitFramed(window), which);
             window.activateWindow();
             QVERIFY2(becomesActive(window), which);
-            pressKeys("alt+Tab");
-            QVERIFY2(QTest::qWaitFor([&] { return QApplication::activeWindow() != &window; }, 4000), which);
+            QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() != &window; }), which);
             QVERIFY2(staysAboveBackdrop(rig, window), which);
-            pressKeys("alt+Tab");
+            QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() == &window; }), which);
             QVERIFY2(becomesActive(window), which);
             QVERIFY2(staysAboveBackdrop(rig, window), which);
         };
