@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -32,7 +33,7 @@ public:
     using QLabel::QLabel;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         const double ratio = devicePixelRatioF();
         const int rows = static_cast<int>(std::lround(height() * ratio));
@@ -41,7 +42,21 @@ protected:
             m_column.setDevicePixelRatio(ratio);
         }
         QPainter painter(this);
-        painter.drawImage(rect(), m_column);
+        // Where the window covers whole device pixels, each of the column's rows falls on one row of them: filling the
+        // rows sets the same pixels as stretching the column across the width, for a fraction of
+        // the work (a solid fill per row instead of a scaled image). Elsewhere the column is
+        // stretched as it is.
+        const int columns = static_cast<int>(std::lround(width() * ratio));
+        if (rows != height() * ratio || columns != width() * ratio) {
+            painter.drawImage(rect(), m_column);
+            return;
+        }
+        painter.scale(1.0 / ratio, 1.0 / ratio);
+        const QRect exposed = event->rect();
+        const int first = std::max(0, static_cast<int>(std::floor(exposed.top() * ratio)));
+        const int last = std::min(rows, static_cast<int>(std::ceil((exposed.bottom() + 1) * ratio))) - 1;
+        for (int row = first; row <= last; ++row)
+            painter.fillRect(0, row, columns, 1, QColor::fromRgb(m_column.pixel(0, row)));
     }
 
 private:

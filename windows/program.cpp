@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -155,9 +157,14 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Built in, so the windows have their icon also where the program is not installed.
+    // Read as the PNGs they are: a file's name alone sends Qt through every image format plugin the
+    // machine has, loading each with its libraries, before it reads a single icon.
     QIcon icon;
-    for (const int size : {32, 48, 256})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/tamrel.png").arg(size));
+    for (const int size : {32, 48, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/tamrel.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     QApplication::setWindowIcon(icon);
     // The desktop matches the windows to the menu entry, tamrel.desktop, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));

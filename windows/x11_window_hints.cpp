@@ -34,14 +34,25 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// All asked before any answer is read: one round trip to the server for the lot, not one per atom.
+template <std::size_t N>
+std::array<xcb_atom_t, N> internAtoms(xcb_connection_t* connection, const std::array<const char*, N>& names)
+{
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, N> atoms{};
+    for (std::size_t i = 0; i < N; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+    }
+    return atoms;
+}
+
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
+    return internAtoms(connection, std::array{name})[0];
 }
 
 // The Motif window manager hints, as window managers still read them: which fields are given, then
@@ -186,16 +197,11 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 class BackdropStacking final : public QObject, public QAbstractNativeEventFilter {
 public:
     BackdropStacking(QWidget& backdrop, xcb_connection_t* connection)
-        : QObject(&backdrop)
-        , m_backdrop(backdrop)
-        , m_connection(connection)
-        , m_stacking(internAtom(connection, "_NET_CLIENT_LIST_STACKING"))
-        , m_state(internAtom(connection, "_NET_WM_STATE"))
-        , m_below(internAtom(connection, "_NET_WM_STATE_BELOW"))
-        , m_attention(internAtom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION"))
-        , m_restack(internAtom(connection, "_NET_RESTACK_WINDOW"))
+        : BackdropStacking(backdrop, connection,
+                           internAtoms(connection, std::array{"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE",
+                                                              "_NET_WM_STATE_BELOW", "_NET_WM_STATE_DEMANDS_ATTENTION",
+                                                              "_NET_RESTACK_WINDOW"}))
     {
-        qApp->installNativeEventFilter(this);
     }
     ~BackdropStacking() override
     {
@@ -242,6 +248,19 @@ public:
     }
 
 private:
+    BackdropStacking(QWidget& backdrop, xcb_connection_t* connection, const std::array<xcb_atom_t, 5>& atoms)
+        : QObject(&backdrop)
+        , m_backdrop(backdrop)
+        , m_connection(connection)
+        , m_stacking(atoms[0])
+        , m_state(atoms[1])
+        , m_below(atoms[2])
+        , m_attention(atoms[3])
+        , m_restack(atoms[4])
+    {
+        qApp->installNativeEventFilter(this);
+    }
+
     void raiseBeneath(QWidget& window)
     {
         m_backdrop.raise();
@@ -340,13 +359,8 @@ private:
 class DialogPlaces final : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit DialogPlaces(xcb_connection_t* connection)
-        : QObject(qApp)
-        , m_connection(connection)
-        , m_state(internAtom(connection, "_NET_WM_STATE"))
-        , m_modal(internAtom(connection, "_NET_WM_STATE_MODAL"))
+        : DialogPlaces(connection, internAtoms(connection, std::array{"_NET_WM_STATE", "_NET_WM_STATE_MODAL"}))
     {
-        setObjectName(QStringLiteral("tamrelDialogPlaces"));
-        qApp->installNativeEventFilter(this);
     }
     // It is the application's child: it may go while the application object itself is ending.
     ~DialogPlaces() override
@@ -385,6 +399,16 @@ public:
     }
 
 private:
+    DialogPlaces(xcb_connection_t* connection, const std::array<xcb_atom_t, 2>& atoms)
+        : QObject(qApp)
+        , m_connection(connection)
+        , m_state(atoms[0])
+        , m_modal(atoms[1])
+    {
+        setObjectName(QStringLiteral("tamrelDialogPlaces"));
+        qApp->installNativeEventFilter(this);
+    }
+
     xcb_connection_t* m_connection;
     xcb_atom_t m_state;
     xcb_atom_t m_modal;
@@ -414,18 +438,19 @@ void skipTaskBar(QWidget& window)
     if (!connection)
         return;
     // KWin's window switcher lists what its own state does not leave out.
-    const std::array states{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                            internAtom(connection, "_NET_WM_STATE_SKIP_PAGER"),
-                            internAtom(connection, "_KDE_NET_WM_STATE_SKIP_SWITCHER")};
+    const auto atoms = internAtoms(connection, std::array{"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                                          "_KDE_NET_WM_STATE_SKIP_SWITCHER", "_NET_WM_STATE",
+                                                          "WM_PROTOCOLS", "WM_TAKE_FOCUS"});
+    const std::array states{atoms[0], atoms[1], atoms[2]};
     const xcb_window_t id = idOf(window);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
-                        32, static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[3], XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
     // Qt offers every window the focus protocol, which tells a window manager that the window takes
     // the focus itself when asked (KWin's Alt+Tab then stops at it and the focus goes nowhere). This one
     // never takes it: its protocols without that one.
-    const xcb_atom_t protocolsAtom = internAtom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t protocolsAtom = atoms[4];
     std::vector<std::uint32_t> protocols = listProperty(connection, id, protocolsAtom);
-    std::erase(protocols, internAtom(connection, "WM_TAKE_FOCUS"));
+    std::erase(protocols, atoms[5]);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, protocolsAtom, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(protocols.size()), protocols.data());
     xcb_flush(connection);

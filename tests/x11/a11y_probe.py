@@ -6,6 +6,7 @@ announcement the program makes at its end and from the picture's text.
 
 Usage: a11y_probe.py PROGRAM   (DISPLAY and the session bus are set up by a11y_probe.sh)
 """
+import os
 import re
 import subprocess
 import sys
@@ -20,6 +21,7 @@ MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
 heard = []
+ORCA_LOG = os.environ.get("A11Y_PROBE_ORCA_LOG")
 
 
 class ProbeFailure(Exception):
@@ -79,6 +81,16 @@ def on_showing(event):
         heard.append(" ".join(labels))
 
 
+def orca_log_after(text):
+    """Orca's log after it sent the text to speech, as lines; None while it has not."""
+    with open(ORCA_LOG, encoding="utf-8", errors="replace") as log:
+        lines = log.readlines()
+    for i, line in enumerate(lines):
+        if "SPEECH OUTPUT: '" in line and text in line:
+            return lines[i + 1:]
+    return None
+
+
 def steps():
     """The user's way through one run; each yield waits until its condition holds."""
     menu = yield lambda: top_level(MENU)
@@ -93,6 +105,32 @@ def steps():
     sim = yield lambda: top_level(SIMULATION)
     yield lambda: (focused(sim) or sim).name == "Weiter"
     keys("Return")
+    # An answer out of range: the first dialog comes again, and the listener is told why.
+    first = "Beschleunigungs-Spannung Ub"
+    yield lambda: (lambda d: d if d is not None and focused(d) is not None else None)(top_level(first))
+    if ORCA_LOG:
+        # A listener answers once the dialog has been read out. Typing into a dialog Orca has not yet
+        # caught up with floods its queue, and in a flood Orca drops the showing of anything that is
+        # not the focus: the announcement among them.
+        yield lambda: any("SPEECH OUTPUT: '" in line and first in line
+                          for line in open(ORCA_LOG, encoding="utf-8", errors="replace"))
+    keys("9", "9", "Return")
+    yield lambda: any(h.startswith("Die Eingabe liegt nicht") for h in heard)
+    rejected = [h for h in heard if h.startswith("Die Eingabe liegt nicht")][0]
+    if rejected != "Die Eingabe liegt nicht zwischen 1 und 30. Bitte noch einmal eingeben.":
+        fail("the rejected answer was told as %r" % rejected)
+    # The dialog is back once its field has the focus with the recommended value in it again.
+    yield lambda: (lambda d: (lambda f: f is not None and f.getRole() == pyatspi.ROLE_TEXT and "99" not in
+                              f.queryText().getText(0, -1))(focused(d)) if d is not None else False)(top_level(first))
+    if ORCA_LOG:
+        # Orca speaks the reason and then the dialog that came again. Anything that stops speech
+        # before the user's next key press (which may: that is the user's own choice) cuts the reason
+        # short, as the queue is dropped with what is being said.
+        after = yield lambda: (lambda rest: rest if rest is not None and any(
+            "SPEECH OUTPUT: '" in line and first in line for line in rest) else None)(orca_log_after(rejected))
+        if any("Interrupting presentation" in line for line in after):
+            fail("Orca cut the rejected answer's reason short: %r" % [
+                line.strip() for line in after if "SPEECH OUTPUT" in line or "Interrupting" in line])
     # The three dialogs, each confirmed with its recommended value.
     for title in ("Beschleunigungs-Spannung Ub", "Gegen-Spannung Ug", "Stoß-Erwartung SE"):
         yield lambda: top_level(title)
@@ -129,11 +167,17 @@ def steps():
     if readout is None or readout.queryText().getText(0, -1) != "Auffängerstrom Ia: " + count:
         fail("the read-out does not show the count %s" % count)
     print("a11y_probe: the run was told: %r; the picture's text holds Ia %s" % (told[0], count), flush=True)
+    if ORCA_LOG:
+        yield lambda: orca_log_after(told[0]) is not None
+        print("a11y_probe: Orca said it", flush=True)
     yield None
 
 
 def main():
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    # Names are cached on this side and the program tells of a new name only to those listening for
+    # it, as a screen reader does: without this the second announcement reads with the first one's text.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     program = subprocess.Popen([sys.argv[1]])
     deadline = time.monotonic() + TIMEOUT_S
     walk = steps()
@@ -144,7 +188,7 @@ def main():
     def tick():
         try:
             if time.monotonic() > deadline:
-                fail("timed out waiting at line %d of the probe" % pending[0].__code__.co_firstlineno)
+                fail("timed out waiting at line %d of the probe; heard: %r" % (pending[0].__code__.co_firstlineno, heard))
             value = pending[0]()
             if value:
                 pending[0] = walk.send(value)
