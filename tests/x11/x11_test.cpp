@@ -881,8 +881,10 @@ private slots:
         const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(outerFrame(rig.program.backdrop()).contains(workArea),
                  qPrintable(describe(outerFrame(rig.program.backdrop())) + QStringLiteral(" over ") + describe(workArea)));
-        // No part of it off screen, where a window manager places a window below its top panel.
+        // No part of it off screen, where a window manager places a window below its top panel (the
+        // program's answer to that place takes the window manager a round trip).
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTest::qWaitFor([&] { return screen.contains(outerFrame(rig.program.backdrop())); }, 3000);
         QVERIFY2(screen.contains(outerFrame(rig.program.backdrop())),
                  qPrintable(describe(outerFrame(rig.program.backdrop())) + QStringLiteral(" on ") + describe(screen)));
 
