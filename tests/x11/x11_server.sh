@@ -175,6 +175,12 @@ echo $! >>"$dir/pids"
 ready 60 "$(tail -n1 "$dir/pids")" wm_announced ||
     skip "${wm_command[0]} did not start: $(tail -n 3 "$dir/wm.log" | tr '\n' ' ')"
 
+# Field N (1 x, 2 y, 3 width, 4 height) of the first desktop's work area; empty until the window
+# manager has set it. A panel shows by the room it takes from it.
+work_area() {
+    xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^[^=]*= *//p' | tr -d ' ' | cut -d, -f"$1"
+}
+
 if [ "$wm" = plasma ]; then
     command -v plasmashell >/dev/null || skip "plasmashell is not installed (tools/deps.sh installs it)"
     plasmashell --no-respawn >"$dir/plasmashell.log" 2>&1 &
@@ -183,7 +189,7 @@ if [ "$wm" = plasma ]; then
     # (a first start lays out the desktop, which takes a while).
     panel_up() {
         local height
-        height=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *[0-9]*, *\([0-9]*\).*/\1/p')
+        height=$(work_area 4)
         [ -n "$height" ] && [ "$height" -lt 1024 ]
     }
     ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel within 90 seconds: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
@@ -196,7 +202,7 @@ if [ "$wm" = xfwm4 ]; then
     echo $! >>"$dir/pids"
     panel_up() {
         local top
-        top=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *[0-9]*, *\([0-9]*\),.*/\1/p')
+        top=$(work_area 2)
         [ -n "$top" ] && [ "$top" -gt 0 ]
     }
     ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel within a minute: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
