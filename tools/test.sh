@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DESKTOP_TEST_PACKAGES[@]}"
-jobs=$(nproc)
+jobs=${TAMREL_JOBS:-$(nproc)}  # TAMREL_JOBS lowers it on a shared machine
 ctest_args=(--output-on-failure -j "$jobs" --timeout 600)
 
 echo "== normal build"

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/deps.sh"
 need_packages "${WEB_PACKAGES[@]}"
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+jobs=${TAMREL_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 # emscripten's optimizer loads Debian's acorn, which a node installed elsewhere does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
