@@ -25,8 +25,10 @@ namespace tamrel {
 SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* parent)
     : QWidget(parent, kTitleOnlyWindow)
     , m_menu(menu)
-    , m_services(std::move(services))
-    , m_pump([this] { m_canvas->flush(); })
+    , m_dialogs(services.dialogs, [this] { m_canvas->showNow(); })
+    , m_services{m_dialogs, services.clock, services.random, std::move(services.print),
+                 std::move(services.choosePictureFile)}
+    , m_pump([this] { m_canvas->flush(); }, [this] { m_canvas->showNow(); })
 {
     setObjectName(QStringLiteral("frmTamrel2"));
     keepTitleOnlyFrame(*this);
@@ -42,6 +44,19 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
         m_flags, [this] { leaveToMenu(); },
         [this](const std::string& text) { m_announcement->announce(QString::fromStdString(text)); }});
     new PictureExport(*this, *m_canvas, *m_controller, m_services);
+}
+
+std::string SimWindow::ShowingDialogs::inputBox(std::string_view prompt, std::string_view title,
+                                                std::string_view defaultAnswer, int leftTwips, int topTwips)
+{
+    m_beforeDialog();
+    return m_dialogs.inputBox(prompt, title, defaultAnswer, leftTwips, topTwips);
+}
+
+void SimWindow::ShowingDialogs::messageBox(std::string_view text, std::string_view title)
+{
+    m_beforeDialog();
+    m_dialogs.messageBox(text, title);
 }
 
 QString SimWindow::pictureText() const
@@ -119,7 +134,8 @@ void SimWindow::startClicked()
     // The read-out, which the tab key reaches, tells the values behind its count.
     m_txtIA->setAccessibleDescription(
         QString::fromStdString(shownValuesText(*m_controller, QLocale().decimalPoint().toStdString())));
-    m_canvas->flush();
+    // The run or the curve has ended: its last points are not left waiting for a frame.
+    m_canvas->showNow();
 }
 
 void SimWindow::showHelp()

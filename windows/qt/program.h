@@ -6,7 +6,7 @@
 
 #include "menu_state.h"
 #include "platform_services.h"
-#include "windows.h"
+#include "qt_windows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,6 +47,10 @@ public:
     MenuWindow& menu() const { return *m_menu; }
     // The current simulation window; null while the menu is in use.
     SimWindow* simulation() const;
+
+    // The window in use at the front, over the backdrop, and active (a dialog the user has to answer
+    // above its window): what a second start of the program asks for.
+    void bringToFront();
 
 signals:
     // All windows are unloaded; the event loop is to end.

@@ -474,6 +474,16 @@ void coverBeneath(QWidget& backdrop, QWidget& window)
         stacking->coverBeneath(window);
 }
 
+bool bringToFront(QWidget& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return false;
+    askWindowManager(connection, idOf(window), internAtom(connection, "_NET_ACTIVE_WINDOW"),
+                     {2, XCB_CURRENT_TIME, 0, 0, 0});
+    return true;
+}
+
 void keepTitleOnlyFrame(QWidget& window)
 {
     new TitleOnlyFrame(window);
