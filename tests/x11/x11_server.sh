@@ -18,10 +18,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xvfb.sh"
 
 # ready SECONDS PID COMMAND...: COMMAND tried until it succeeds, for at most SECONDS seconds by the
-# clock (a count of tries lasts longer and longer as the machine gets busier), and no longer than
-# PID lives (the process that was to bring it about; empty for none).
+# clock, grown by the machine's load (tools/patience.sh; a count of tries lasts longer and longer as
+# the machine gets busier), and no longer than PID lives (the process that was to bring it about;
+# empty for none).
 ready() {
-    local end=$((SECONDS + $1)) pid=$2
+    local end=$((SECONDS + $(patient "$1"))) pid=$2
     shift 2
     until "$@"; do
         if [ $SECONDS -ge $end ] || { [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; }; then
@@ -192,7 +193,7 @@ if [ "$wm" = plasma ]; then
         height=$(work_area 4)
         [ -n "$height" ] && [ "$height" -lt 1024 ]
     }
-    ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel within 90 seconds: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
+    ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel in its time: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
 fi
 
 if [ "$wm" = xfwm4 ]; then
@@ -205,7 +206,7 @@ if [ "$wm" = xfwm4 ]; then
         top=$(work_area 2)
         [ -n "$top" ] && [ "$top" -gt 0 ]
     }
-    ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel within a minute: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
+    ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel in its time: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
 fi
 
 if [ "$wm" = kwin ] || [ "$wm" = plasma ]; then
