@@ -107,10 +107,12 @@ QWidget* makeControl(QWidget* parent, const WindowDescription& window, const Con
         QPalette palette = widget->palette();
         if (row.textColour)
             palette.setColor(QPalette::Text, toQColor(*row.textColour));
-        // A panel shows its window colour, a text box its base.
-        if (row.backColour && row.kind != ControlKind::ColouredButton)
+        // A panel shows its window colour, a text box its base. A coloured text keeps the window's
+        // white behind it when the box has no colour of its own: on a dark theme's base the red would
+        // be hard to read.
+        if (row.kind != ControlKind::ColouredButton)
             palette.setColor(row.kind == ControlKind::Panel ? QPalette::Window : QPalette::Base,
-                             toQColor(*row.backColour));
+                             toQColor(row.backColour.value_or(kWhite)));
         widget->setPalette(palette);
     }
     if (!row.accessibleName.empty())
