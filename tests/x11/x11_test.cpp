@@ -11,6 +11,7 @@
 #include "qt_services.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "speed_scroll_bar.h"
 #include "start_controller.h"
 #include "unit_mapping.h"
 
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -445,6 +447,16 @@ xcb_window_t selectionOwner(const QString& display, const char* selection)
     }
     xcb_disconnect(other);
     return owner;
+}
+
+// The process of the window the window manager has made active (its _NET_WM_PID); 0 for none.
+qint64 activeWindowPid()
+{
+    const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+    if (active.empty() || active[0] == XCB_WINDOW_NONE)
+        return 0;
+    const std::vector<std::uint32_t> pid = property32(active[0], "_NET_WM_PID");
+    return pid.empty() ? 0 : pid[0];
 }
 
 // Every name under the folder, its subfolders' contents included, hidden ones too.
@@ -1091,6 +1103,42 @@ private slots:
         QVERIFY(goesOnAfterRelease);
     }
 
+    // Held on the speed bar, the space bar halts until the key is up on the X server: a release that
+    // comes unmarked as a repeat while the key is still down (keys a screen reader has seen first can
+    // come so, late and out of step) does not end the halt; the key's own release does.
+    void spaceHeldOnTheSpeedBar()
+    {
+        Rig rig;
+        SimWindow* sim = rig.openMode(0);
+        QVERIFY(sim && waitFramed(*sim));
+        sim->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sim));
+        auto* speed = control<SpeedScrollBar>(sim, "hsbSpeed");
+        speed->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(speed->hasFocus());
+        struct KeyCodeWatch final : QObject {
+            quint32 code = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::KeyPress)
+                    code = static_cast<QKeyEvent*>(event)->nativeScanCode();
+                return false;
+            }
+        } watch;
+        speed->installEventFilter(&watch);
+        xdotool({"keydown", "space"});
+        auto keyUp = qScopeGuard([] { xdotool({"keyup", "space"}); });
+        QTRY_VERIFY(speed->held());
+        QVERIFY(watch.code != 0);
+        QKeyEvent unmarked(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, watch.code, 0x20, 0,
+                           QStringLiteral(" "), false);
+        QCoreApplication::sendEvent(speed, &unmarked);
+        QVERIFY(speed->held());
+        keyUp.dismiss();
+        xdotool({"keyup", "space"});
+        QTRY_VERIFY(!speed->held());
+    }
+
     // No English word in any window, dialog or menu the program opens, Qt's own included.
     void germanOnly()
     {
@@ -1226,6 +1274,63 @@ private slots:
 
         ::kill(static_cast<pid_t>(program.process.processId()), signal);
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
+    }
+
+    // A second start (a double click too many) brings the running program's window to the front,
+    // over the other program that was active, and ends without a window of its own: while the first
+    // shows its menu and while it runs. After the first was killed, a start is the program again.
+    void secondStart_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("the menu") << "menu";
+        QTest::newRow("during a run") << "run";
+        QTest::newRow("the first killed") << "killed";
+    }
+    void secondStart()
+    {
+        QFETCH(QString, state);
+        OtherProgram other;
+        QVERIFY(other.shown());
+        QProcess first;
+        first.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--wait-for-signal"), state == u"killed" ? QStringLiteral("menu") : state});
+        const auto killFirst = qScopeGuard([&] {
+            first.kill();
+            first.waitForFinished(5000);
+        });
+        QVERIFY2(QTest::qWaitFor([&] { return first.canReadLine() || first.waitForReadyRead(100); }, 60000)
+                     && first.readLine().startsWith("ready"),
+                 first.readAllStandardError().constData());
+        const qint64 firstPid = first.processId();
+        if (state == u"killed") {
+            first.kill();
+            QVERIFY(first.waitForFinished(5000));
+        }
+        OtherProgram::activate();
+        QVERIFY(QTest::qWaitFor(OtherProgram::onTop, 5000));
+
+        QProcess second;
+        second.start(QStringLiteral(TAMREL_PROGRAM), {});
+        const auto killSecond = qScopeGuard([&] {
+            second.kill();
+            second.waitForFinished(5000);
+        });
+        if (state == u"killed") {
+            QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == second.processId(); }, 30000),
+                     second.readAllStandardError().constData());
+            QCOMPARE(second.state(), QProcess::Running);
+            return;
+        }
+        QVERIFY2(second.waitForFinished(20000), "the second start did not end");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+                 QStringLiteral("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n"));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 5000),
+                 qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
+        // The backdrop over the other program again, beneath the program's window.
+        QVERIFY(QTest::qWaitFor([] { return !OtherProgram::onTop(); }, 5000));
+        QCOMPARE(first.state(), QProcess::Running);
     }
 
     // The program writes nothing but the picture the user saves, and leaves nothing running: no

@@ -5,6 +5,7 @@
 #include "backdrop_window.h"
 #include "focus_ring.h"
 #include "menu_window.h"
+#include "one_program.h"
 #include "pacing.h"
 #include "qt_clock.h"
 #include "qt_dialogs.h"
@@ -23,6 +24,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tamrel {
@@ -141,6 +143,23 @@ void Program::openSimulation()
     sim->activateWindow();
 }
 
+void Program::bringToFront()
+{
+    QWidget* inUse = m_sim ? static_cast<QWidget*>(m_sim) : m_menu;
+    if (!inUse->isVisible())
+        return;
+    const auto toFront = [](QWidget& window) {
+        if (!tamrel::bringToFront(window)) {
+            window.raise();
+            window.activateWindow();
+        }
+    };
+    toFront(*inUse);
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != inUse)
+        toFront(*dialog);
+    m_backdrop->coverBeneath(*inUse);
+}
+
 void Program::returnToMenu()
 {
     m_sim = nullptr;
@@ -198,9 +217,23 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     installFontSubstitutes();
     useProgramFontForQt(kWindowFontPoints);
 
+    OneProgram place;
+    switch (place.claim()) {
+    case OneProgram::Start::OtherInFront:
+        std::fputs("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n", stderr);
+        return 0;
+    case OneProgram::Start::OtherSilent:
+        std::fputs("Tamrel-Quisbo-Experiment läuft bereits, antwortet aber nicht.\n", stderr);
+        return 1;
+    case OneProgram::Start::First:
+    case OneProgram::Start::Unchecked:
+        break;
+    }
+
     QtClock clock;
     SeededRandom random;
     Program program(ProgramServices{clock, random});
+    QObject::connect(&place, &OneProgram::frontWanted, &program, &Program::bringToFront);
     QObject::connect(&program, &Program::finished, &app, &QApplication::quit, Qt::QueuedConnection);
     if (beforeStart)
         beforeStart(program);
