@@ -106,6 +106,23 @@ void BackdropWindow::coverBeneath(QWidget& window)
     tamrel::coverBeneath(*this, window);
 }
 
+void BackdropWindow::bringProgramToFront()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    for (QWidget* candidate : QApplication::topLevelWidgets())
+        if (!window && candidate != this && candidate->isVisible()
+            && (candidate->windowType() == Qt::Window || candidate->windowType() == Qt::Dialog))
+            window = candidate;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    // Once it is active, the backdrop goes beneath it (on X11 as at every activation).
+    if (!activateAsTaskBar(*window))
+        window->activateWindow();
+}
+
 void BackdropWindow::moveEvent(QMoveEvent* event)
 {
     // A window manager that keeps every ordinary window clear of its panels' reserved edges (xfwm4

@@ -23,6 +23,11 @@ public:
     // where the window manager lets a program restack its windows (X11).
     void coverBeneath(QWidget& window);
 
+    // The program's window in use (its open dialog, else the menu or the simulation window) brought
+    // to the front with the focus, as a click on its task-bar entry brings it, and so with the
+    // backdrop directly beneath it.
+    void bringProgramToFront();
+
     // 33 x 990 pixels, uniform along each row, linear from RGB(18, 3, 218) at the top to white.
     static QImage gradientPicture();
 

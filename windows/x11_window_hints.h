@@ -36,6 +36,11 @@ bool keepWindowsAboveBackdrop(QWidget& backdrop);
 // take it as the request of a pager.
 void coverBeneath(QWidget& backdrop, QWidget& window);
 
+// Asks the window manager to activate the window as a task bar or pager asks (the window managers
+// that refuse a program without the focus its own activation take these); false where the program does
+// not run on X11.
+bool activateAsTaskBar(QWidget& window);
+
 // The work area of the X server's first screen (the screen without the desktop's panels), read over a
 // connection of its own, so before Qt starts; nothing where there is no X display.
 std::optional<QSize> x11WorkArea();
