@@ -22,6 +22,15 @@ FONTS = [  # file, weight, style
 ]
 
 
+# The page's script, one file per job. The parts go into one function, in this order, so each sees
+# the names the others declare; the last builds the page as the program sees it (TamrelPage). The
+# desktop painter's circles and lines come before it, the start after it.
+PAGE_BEFORE = ["circle_stamps.js", "line_pixels.js"]
+PAGE_PARTS = ["page_events.js", "page_canvas.js", "page_captions.js", "page_speed.js", "page_dialogs.js",
+              "page_a11y.js", "page_windows.js", "page_export.js", "page_canvas_menu.js", "page_wiring.js"]
+PAGE_AFTER = ["page_start.js"]
+
+
 def read(path, mode="r"):
     with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
         return f.read()
@@ -49,9 +58,16 @@ def no_closing_tags(text, what):
     return text
 
 
+def page_script(folder):
+    def joined(names):
+        return "".join(read(os.path.join(folder, name)) for name in names)
+    return "%sconst TamrelPage = (() => {\n'use strict';\n%sreturn page;\n})();\n%s" % (
+        joined(PAGE_BEFORE), joined(PAGE_PARTS), joined(PAGE_AFTER))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--page", required=True, help="the folder of page.html, page.css, page.js, circle_stamps.js and line_pixels.js")
+    parser.add_argument("--page", required=True, help="the folder of page.html, page.css and the page's scripts")
     parser.add_argument("--program", required=True, help="the compiled program's script; its .wasm beside it")
     parser.add_argument("--fonts", required=True)
     parser.add_argument("--out", required=True, help="the build folder: tamrel.html and site/ go there")
@@ -59,7 +75,7 @@ def main():
 
     html = read(os.path.join(args.page, "page.html"))
     css = read(os.path.join(args.page, "page.css"))
-    page_js = "".join(read(os.path.join(args.page, name)) for name in ("circle_stamps.js", "line_pixels.js", "page.js"))
+    page_js = page_script(args.page)
     program_js = read(args.program)
     wasm = read(os.path.splitext(args.program)[0] + ".wasm", "rb")
     fonts = {name: read(os.path.join(args.fonts, name), "rb") for name, _, _ in FONTS}

@@ -28,7 +28,7 @@ namespace tamrel {
 
 namespace {
 
-// Kept in step with TamrelPage.Event in page.js.
+// Kept in step with TamrelPage.Event in page_events.js.
 enum Event {
     StartClick = 0,
     AgainClick = 1,

@@ -9,7 +9,7 @@ namespace tamrel {
 
 namespace {
 
-// The page's side of every call: TamrelPage in page.js.
+// The page's side of every call: TamrelPage, put together from the page_*.js files.
 
 EM_JS(void, page_clear, (), { TamrelPage.canvas.clear(); });
 EM_JS(void, page_point, (int x, int y, int span, int rgb), { TamrelPage.canvas.point(x, y, span, rgb); });

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services of platform_services.h over the browser. The drawing, the dialogs and the controls
-// live in the page's script (page.js); these classes hand each call over to it. A pump, a dialog and
-// a step's pause give the browser its turn (emscripten's Asyncify unwinds the long Start click and
-// resumes it), so the page keeps painting and taking clicks while a run goes on.
+// live in the page's script (the page_*.js files); these classes hand each call over to it. A pump,
+// a dialog and a step's pause give the browser its turn (emscripten's Asyncify unwinds the long
+// Start click and resumes it), so the page keeps painting and taking clicks while a run goes on.
 
 #include "platform_services.h"
 #include "sim_controls.h"

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Starts the page once the program's WebAssembly is ready.
+
+var Module = typeof Module !== 'undefined' ? Module : {};
+Module.onRuntimeInitialized = () => {
+    const go = () => TamrelPage.start();
+    // The canvas measures its texts: the fonts are there first.
+    if (document.fonts && document.fonts.load) {
+        Promise.all(['16px "Liberation Sans"', 'bold 16px "Liberation Sans"', 'italic 16px "Liberation Sans"']
+            .map((f) => document.fonts.load(f))).then(go, go);
+    } else {
+        go();
+    }
+};

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The menu, the simulation window and the closing screen, and the controls the program sets.
+// One of the parts of the page's script that assemble.py puts into one function: each part sees
+// the names the others declare.
+
+// The controls the Start handler reaches, by the number of the program's Control enum.
+const controlIds = ['cmdStart', 'cmdzuruck', 'txtIA', 'txtFR', 'hsbSpeed'];
+const byId = (id) => document.getElementById(id);
+
+const controls = {
+    setText(control, text) {
+        const element = byId(controlIds[control]);
+        if (element.tagName === 'BUTTON') setCaption(element, text);
+        else element.value = displayText(text);
+    },
+    setVisible(control, visible) { byId(controlIds[control]).hidden = !visible; },
+    setEnabled(control, enabled) {
+        const element = byId(controlIds[control]);
+        if (element.tagName === 'BUTTON') element.disabled = !enabled;
+        else element.setAttribute('aria-disabled', String(!enabled));
+    },
+    setSpeedValue(v) { speed.set(v); },
+    speedHeld() { return speed.held; },
+};
+
+// ---- The windows.
+const centre = (element) => {
+    element.style.left = Math.max(0, Math.floor((window.innerWidth - element.offsetWidth) / 2)) + 'px';
+    element.style.top = Math.max(0, Math.floor((window.innerHeight - element.offsetHeight) / 2)) + 'px';
+};
+const windows = {
+    showMenu() {
+        const menu = byId('frmTamrel3');
+        menu.hidden = false;
+        centre(menu);
+        byId('CommandEnde').focus();
+        requestAnimationFrame(() => performance.mark('tamrel-menu-shown'));
+    },
+    hideMenu() { byId('frmTamrel3').hidden = true; },
+    resetSim() {
+        setCaption(byId('cmdStart'), '&Weiter');
+        byId('cmdStart').disabled = false;
+        byId('cmdStart').hidden = false;
+        byId('cmdzuruck').hidden = false;
+        byId('txtIA').value = ' ';
+        byId('txtIA').hidden = true;
+        byId('txtFR').value = ' \n';
+        byId('lblSchnell').value = displayText('Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n');
+    },
+    showSim() {
+        const sim = byId('frmTamrel2');
+        sim.hidden = false;
+        centre(sim);
+        byId('cmdStart').focus();
+    },
+    hideSim() { byId('frmTamrel2').hidden = true; hideContextMenu(); },
+    showClosing() {
+        byId('closing').hidden = false;
+        byId('restart').focus();
+    },
+    print() { canvas.flush(); window.print(); },
+};
+
+// The controls at their places: data-units in the canvas's units, data-twips in twips.
+function layOut() {
+    const pxX = (u) => Module._tamrel_pixels_x(u);
+    const pxY = (u) => Module._tamrel_pixels_y(u);
+    const tw = (t) => Module._tamrel_twips_to_pixels(t);
+    for (const element of document.querySelectorAll('[data-units]')) {
+        const [left, top, width, height] = element.dataset.units.split(',').map(Number);
+        Object.assign(element.style, { left: pxX(left) + 'px', top: pxY(top) + 'px', width: pxX(width) + 'px',
+                                       height: pxY(height) + 'px' });
+    }
+    for (const element of document.querySelectorAll('[data-twips]')) {
+        const [left, top, width, height] = element.dataset.twips.split(',').map(Number);
+        Object.assign(element.style, { left: tw(left) + 'px', top: tw(top) + 'px', width: tw(width) + 'px',
+                                       height: tw(height) + 'px' });
+    }
+}

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "program.h"
+
+#include "accessibility.h"
+#include "backdrop_window.h"
+#include "focus_ring.h"
+#include "menu_window.h"
+#include "one_program.h"
+#include "pacing.h"
+#include "qt_clock.h"
+#include "qt_dialogs.h"
+#include "qt_fonts.h"
+#include "random_source.h"
+#include "sim_window.h"
+#include "unit_mapping.h"
+#include "x11_window_hints.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QSettings>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstring>
+
+namespace tamrel {
+
+namespace {
+
+// The program places its windows itself (the menu and the simulation window centred, the dialogs at
+// their positions), which a Wayland compositor does not allow a client. Where the session also offers
+// an X display (XWayland), Qt's X11 plugin is used, with Wayland as the fallback; a platform the user
+// chose, in QT_QPA_PLATFORM or by -platform, stands.
+void preferX11WhereOffered(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return;
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+// The menu entry's projector action sets TAMREL_PROJECTOR: Qt's scale factor is then chosen for the
+// screen's work area, read from the X server before Qt starts (Qt reads the factor once, at its start).
+// A factor the user has set stands.
+void fitProjectorScale()
+{
+    if (qEnvironmentVariableIsEmpty("TAMREL_PROJECTOR") || !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")
+        || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+        return;
+    if (const std::optional<QSize> area = x11WorkArea())
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(projectorScaleFactor(area->width(), area->height())));
+}
+
+// Where the session has no session bus, D-Bus would start one for the program on its first call
+// (its autolaunch: a dbus-daemon that outlives the program, and a file about it in the home folder).
+// The program asks the bus only for what a session offers (the screen reader's bus, the desktop's
+// settings); without one it does without. A bus that the session has at its usual place stands.
+void noSessionBusOfItsOwn()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+// Qt's file dialog keeps the folders it showed and its sizes in the user's QtProject.conf; the
+// program keeps nothing between its starts, so those settings go where nothing can be written, for
+// anyone, root included (a path beneath a device).
+void keepNoSettings()
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
+{
+    return services.dialogs ? nullptr : std::make_unique<QtDialogs>();
+}
+
+} // namespace
+
+void installQtGermanTexts()
+{
+    static QTranslator translator;
+    if (translator.isEmpty()
+        && translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+Program::Program(ProgramServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_ownDialogs(ownDialogsUnlessGiven(m_services))
+    , m_dialogs(m_services.dialogs ? *m_services.dialogs : *m_ownDialogs)
+    , m_backdrop(std::make_unique<BackdropWindow>())
+{
+    installAccessibility();
+    installFocusRings();
+    auto calibrate = m_services.calibrate;
+    if (!calibrate)
+        calibrate = [&clock = m_services.clock] { return measureCalibration(clock); };
+    keepDialogsWhereAsked();
+    m_menu = new MenuWindow(m_state, *m_backdrop, std::move(calibrate));
+
+    connect(m_menu, &MenuWindow::modeChosen, this, &Program::openSimulation);
+    connect(m_menu, &MenuWindow::endRequested, this, &Program::end);
+}
+
+// The backdrop owns the other windows as their parent.
+Program::~Program() = default;
+
+SimWindow* Program::simulation() const
+{
+    return m_sim;
+}
+
+void Program::start()
+{
+    m_menu->load();
+}
+
+void Program::openSimulation()
+{
+    auto* sim = new SimWindow(m_state,
+                              WindowServices{m_dialogs, m_services.clock, m_services.random, m_services.print,
+                                             m_services.choosePictureFile},
+                              m_backdrop.get());
+    m_sim = sim;
+    if (m_ownDialogs)
+        m_ownDialogs->setParentWindow(sim);
+    connect(sim, &SimWindow::left, this, &Program::returnToMenu);
+    sim->load();
+    sim->show();
+    m_backdrop->coverBeneath(*sim);
+    sim->activateWindow();
+}
+
+void Program::bringToFront()
+{
+    QWidget* inUse = m_sim ? static_cast<QWidget*>(m_sim) : m_menu;
+    if (!inUse->isVisible())
+        return;
+    const auto toFront = [](QWidget& window) {
+        if (!tamrel::bringToFront(window)) {
+            window.raise();
+            window.activateWindow();
+        }
+    };
+    toFront(*inUse);
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != inUse)
+        toFront(*dialog);
+    m_backdrop->coverBeneath(*inUse);
+}
+
+void Program::returnToMenu()
+{
+    m_sim = nullptr;
+    if (m_ownDialogs)
+        m_ownDialogs->setParentWindow(m_menu);
+    m_menu->load();
+}
+
+void Program::end()
+{
+    m_menu->unload();
+    if (m_sim)
+        m_sim->unloadForEnd();
+    m_sim = nullptr;
+    m_backdrop->hide();
+    emit finished();
+}
+
+double projectorScaleFactor(int workWidth, int workHeight)
+{
+    constexpr double kStep = 0.25;
+    double factor = 1.0;
+    const auto fits = [&](double f) {
+        return units::kCanvasPixelWidth * f + kFrameAllowanceWidth <= workWidth
+               && units::kCanvasPixelHeight * f + kFrameAllowanceHeight <= workHeight;
+    };
+    while (fits(factor + kStep))
+        factor += kStep;
+    return factor;
+}
+
+int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
+{
+    preferX11WhereOffered(argc, argv);
+    fitProjectorScale();
+    useOnlyProgramFontFiles();
+    noSessionBusOfItsOwn();
+    keepNoSettings();
+    QApplication app(argc, argv);
+    installQtGermanTexts();
+    // The program ends through its menu only; hiding the menu for the simulation window must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Built in, so the windows have their icon also where the program is not installed.
+    // Read as the PNGs they are: a file's name alone sends Qt through every image format plugin the
+    // machine has, loading each with its libraries, before it reads a single icon.
+    QIcon icon;
+    for (const int size : {32, 48, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/tamrel.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    QApplication::setWindowIcon(icon);
+    // The desktop matches the windows to the menu entry, tamrel.desktop, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));
+    installFontSubstitutes();
+    useProgramFontForQt(kWindowFontPoints);
+
+    OneProgram place;
+    switch (place.claim()) {
+    case OneProgram::Start::OtherInFront:
+        std::fputs("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n", stderr);
+        return 0;
+    case OneProgram::Start::OtherSilent:
+        std::fputs("Tamrel-Quisbo-Experiment läuft bereits, antwortet aber nicht.\n", stderr);
+        return 1;
+    case OneProgram::Start::First:
+    case OneProgram::Start::Unchecked:
+        break;
+    }
+
+    QtClock clock;
+    SeededRandom random;
+    Program program(ProgramServices{clock, random});
+    QObject::connect(&place, &OneProgram::frontWanted, &program, &Program::bringToFront);
+    QObject::connect(&program, &Program::finished, &app, &QApplication::quit, Qt::QueuedConnection);
+    if (beforeStart)
+        beforeStart(program);
+    program.start();
+    // Returned from, not exited: as the application object ends, Qt's X11 plugin hands what the
+    // program put on the clipboard to the desktop's clipboard manager, so a table copied before the
+    // end can still be pasted into a worksheet after it.
+    return QApplication::exec();
+}
+
+} // namespace tamrel
