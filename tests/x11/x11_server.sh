@@ -39,11 +39,27 @@ bus_name() {
         "string:$1" 2>/dev/null | grep -q true
 }
 
+# The processes of DIR/pids that are still the ones start wrote there: those that began no later
+# than the file was last written. A number whose process has ended is soon given to another
+# process (a busy machine goes through them in minutes), and a list left by a run that was broken
+# off must not end whatever has its numbers now: another desktop's X server, anything of the user's.
+ours() {
+    local written boot ticks pid began
+    written=$(stat -c %Y "$dir/pids") boot=$(awk '$1 == "btime" { print $2 }' /proc/stat) ticks=$(getconf CLK_TCK)
+    while read -r pid; do
+        began=$(awk -v boot="$boot" -v ticks="$ticks" '{ sub(/^.*\) /, ""); print int(boot + $20 / ticks) }' \
+            "/proc/$pid/stat" 2>/dev/null) || continue
+        [ -n "$began" ] && [ "$began" -le "$written" ] && echo "$pid"
+    done <"$dir/pids"
+}
+
 stop() {
     [ -f "$dir/pids" ] || return 0
-    while read -r pid; do kill "$pid" 2>/dev/null; done <"$dir/pids"
+    local pids
+    pids=$(ours)
+    for pid in $pids; do kill "$pid" 2>/dev/null; done
     sleep 0.3
-    while read -r pid; do kill -9 "$pid" 2>/dev/null; done <"$dir/pids"
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
     rm -f "$dir/pids"
 }
 
