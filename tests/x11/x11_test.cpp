@@ -11,6 +11,7 @@
 #include "qt_services.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "speed_scroll_bar.h"
 #include "start_controller.h"
 #include "texts.h"
 #include "unit_mapping.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1103,6 +1105,42 @@ private slots:
         QVERIFY(goesOnAfterRightClick);
         QVERIFY(standsWhileHeld);
         QVERIFY(goesOnAfterRelease);
+    }
+
+    // Held on the speed bar, the space bar halts until the key is up on the X server: a release that
+    // comes unmarked as a repeat while the key is still down (keys a screen reader has seen first can
+    // come so, late and out of step) does not end the halt; the key's own release does.
+    void spaceHeldOnTheSpeedBar()
+    {
+        Rig rig;
+        SimWindow* sim = rig.openMode(0);
+        QVERIFY(sim && waitFramed(*sim));
+        sim->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sim));
+        auto* speed = control<SpeedScrollBar>(sim, "hsbSpeed");
+        speed->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(speed->hasFocus());
+        struct KeyCodeWatch final : QObject {
+            quint32 code = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::KeyPress)
+                    code = static_cast<QKeyEvent*>(event)->nativeScanCode();
+                return false;
+            }
+        } watch;
+        speed->installEventFilter(&watch);
+        xdotool({"keydown", "space"});
+        auto keyUp = qScopeGuard([] { xdotool({"keyup", "space"}); });
+        QTRY_VERIFY(speed->held());
+        QVERIFY(watch.code != 0);
+        QKeyEvent unmarked(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, watch.code, 0x20, 0,
+                           QStringLiteral(" "), false);
+        QCoreApplication::sendEvent(speed, &unmarked);
+        QVERIFY(speed->held());
+        keyUp.dismiss();
+        xdotool({"keyup", "space"});
+        QTRY_VERIFY(!speed->held());
     }
 
     // No English word in any window, dialog or menu the program opens, Qt's own included.

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The browser edition in a real browser: Debian's Chromium, headless, driven through its WebDriver.
+"""The browser edition in a real browser: Chromium, Firefox ESR or WebKitGTK (engines.py), each driven
+as a user would use it.
 
 Everything a user does goes through the page: clicks, keys, the dialogs' fields and buttons. The
 results are read from the page and compared with the same seeded runs of the core (core_trace) and
-with the desktop's picture of the same run (render_run).
+with the desktop's picture of the same run (render_run). Every check runs in the engine given by
+--engine; one that needs what an engine's driver cannot do is skipped there with the reason.
 
-    browser_test.py --page build-web/tamrel.html --site build-web/site --trace "node core_trace.js" \
-                    [--desktop-render build/tools/render_run]
+    browser_test.py --engine chromium|firefox|webkit --page build-web/tamrel.html --site build-web/site \
+                    --trace "node core_trace.js" [--desktop-render build/tools/render_run]
+
+Firefox and WebKit need an X server in DISPLAY (web/tests/on_xvfb.sh starts a private one).
 """
 
 import argparse
@@ -26,12 +30,9 @@ import time
 import unittest
 import zlib
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+import engines
 
 ARGS = None
 # Bounds for waits on a condition; a run at the fast end of the scroll bar ends in a few seconds.
@@ -39,32 +40,8 @@ WAIT = 60
 SEED_SECONDS = 36000.25  # the clock core_trace seeds its runs from
 
 
-def find_browser():
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        for folder in os.environ.get("PATH", "").split(os.pathsep):
-            path = os.path.join(folder, name)
-            if os.access(path, os.X_OK):
-                return path
-    raise SystemExit("no Chromium on PATH")
-
-
 def start_browser(scale=1):
-    options = webdriver.ChromeOptions()
-    options.binary_location = find_browser()
-    for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1280,1000", "--lang=de-DE",
-                 "--force-device-scale-factor=%g" % scale):
-        options.add_argument(flag)
-    # Chromium refuses to start as root with its sandbox; the project's users are not root.
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tamrel-chromium-"))
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    # A German browser: the measured values take the decimal comma.
-    options.add_experimental_option("prefs", {"intl.accept_languages": "de-DE,de"})
-    driver = webdriver.Chrome(service=Service(os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")), options=options)
-    driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-    return driver
+    return engines.start(ARGS.engine, scale)
 
 
 def decode_png(data):
@@ -109,11 +86,12 @@ def decode_png(data):
 class Page:
     """The page as a user sees it."""
 
-    def __init__(self, driver):
-        self.d = driver
+    def __init__(self, engine):
+        self.d = engine
 
     def open(self, url):
         self.d.get(url)
+        self.d.watch_errors()
         self.wait(lambda: self.shown("frmTamrel3"), "the menu")
 
     def wait(self, condition, what, timeout=WAIT):
@@ -126,17 +104,20 @@ class Page:
         raise AssertionError("waited %d s for %s" % (timeout, what))
 
     def js(self, script, *args):
-        return self.d.execute_script(script, *args)
+        return self.d.js(script, *args)
 
     def shown(self, element_id):
         return self.js("const e = document.getElementById(arguments[0]); return !!e && !e.hidden && "
                        "getComputedStyle(e).display !== 'none';", element_id)
 
     def click(self, element_id):
-        self.d.find_element(By.ID, element_id).click()
+        self.d.click("#" + element_id)
 
     def value(self, element_id):
-        return self.d.find_element(By.ID, element_id).get_attribute("value")
+        return self.js("return document.getElementById(arguments[0]).value;", element_id)
+
+    def focused(self):
+        return self.js("return document.activeElement.id;")
 
     def dialog(self):
         """The open dialog's title, prompt and answer field, once one is open."""
@@ -147,12 +128,11 @@ class Page:
             "answer: i ? i.value : null};"), "a dialog")
 
     def answer(self, text):
-        field = self.d.find_element(By.CSS_SELECTOR, "dialog[open] input")
-        field.send_keys(Keys.CONTROL, "a")
-        field.send_keys(Keys.DELETE)
+        self.d.keys("dialog[open] input", Keys.CONTROL, "a")
+        self.d.press(Keys.DELETE)
         if text:
-            field.send_keys(text)
-        self.d.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+            self.d.press(text)
+        self.d.click("dialog[open] .buttons button")
         self.wait(lambda: not self.js("return !!document.querySelector('dialog[open]');") or self.dialog_changed(),
                   "the dialog to close")
 
@@ -161,14 +141,13 @@ class Page:
         return True
 
     def cancel(self):
-        self.d.find_elements(By.CSS_SELECTOR, "dialog[open] .buttons button")[1].click()
+        self.d.click("dialog[open] .buttons button:nth-child(2)")
 
     def seed_clock(self):
         self.js("TamrelPage.clock.fixedSecondsSinceMidnight = arguments[0];", SEED_SECONDS)
 
     def fastest(self):
-        bar = self.d.find_element(By.ID, "hsbSpeed")
-        bar.send_keys(Keys.HOME)
+        self.d.keys("#hsbSpeed", Keys.HOME)
 
     def run_mode_a(self, answers=("10.5", "2", ".3"), fast=True):
         self.click("cmda")
@@ -189,7 +168,7 @@ class Page:
         return self.js("return [...document.querySelectorAll('#picture-text p')].map((e) => e.textContent);")
 
     def browser_errors(self):
-        return [e for e in self.d.get_log("browser") if e["level"] == "SEVERE"]
+        return self.d.errors()
 
 
 def core_trace():
@@ -219,7 +198,7 @@ class BrowserTestCase(unittest.TestCase):
         self.assertEqual(errors, [], "the page reported errors (a refused resource, an exception)")
 
     def frames(self, n):
-        self.page.d.execute_async_script(
+        self.page.d.js_async(
             "const done = arguments[1]; let left = arguments[0];"
             "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
 
@@ -238,8 +217,8 @@ class MenuAndWindows(BrowserTestCase):
         self.assertEqual(p.js("return document.activeElement.id;"), "CommandEnde")
         order = []
         for _ in range(3):
-            order.append(p.js("return document.activeElement.id;"))
-            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(p.focused())
+            self.driver.press(Keys.TAB)
         self.assertEqual(order, ["CommandEnde", "cmda", "cmdb"])
         # Centred over the backdrop, and the client area as the twips say (7500 x 4335).
         box = p.js("const r = document.querySelector('#frmTamrel3 .client').getBoundingClientRect();"
@@ -280,8 +259,8 @@ class MenuAndWindows(BrowserTestCase):
             self.assertEqual(rects[name], want, name)
         order = []
         for _ in range(9):
-            order.append(p.js("return document.activeElement.id;"))
-            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(p.focused())
+            self.driver.press(Keys.TAB)
         # cmdEnde and txtIA are hidden; Picture1 takes no focus.
         self.assertEqual(order, ["cmdStart", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext", "cmdNeu", "txtFR",
                                  "cmdzuruck", "cmdStart"])
@@ -304,7 +283,7 @@ class MenuAndWindows(BrowserTestCase):
         self.assertEqual(box["title"], "Hinweise zum Bild (weiter an Start-Taste)")
         self.assertTrue(box["prompt"].startswith("Sie geben ein: a) Beschleunigungsspannung Ub Katode - Gitter   \n\nb) "))
         self.assertTrue(box["prompt"].endswith("Er wird nach jedem Lauf unten ausgegeben."))
-        self.driver.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+        self.driver.click("dialog[open] .buttons button")
         p.wait(lambda: not p.js("return !!document.querySelector('dialog[open]');"), "the help box to close")
         self.assertEqual(p.js("return document.getElementById('cmdStart').innerHTML;"), "<u>W</u>eiter")
 
@@ -426,35 +405,67 @@ class Runs(BrowserTestCase):
                 p.wait(lambda: p.shown("frmTamrel3"), "the menu")
                 self.assertFalse(p.shown("frmTamrel2"))
 
-    def test_printing_gives_one_landscape_page(self):
+    def test_printing_gives_one_page_with_the_whole_window(self):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        pdf = base64.b64decode(self.driver.execute_cdp_cmd("Page.printToPDF", {"preferCSSPageSize": True})["data"])
-        pages = re.findall(rb"/Type\s*/Page[^s]", pdf)
-        self.assertEqual(len(pages), 1)
-        box = [float(v) for v in re.search(rb"/MediaBox\s*\[\s*([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)", pdf).groups()]
-        self.assertGreater(box[2] - box[0], box[3] - box[1], "landscape")
+        pdf = self.driver.print_pdf()
+        with tempfile.NamedTemporaryFile(suffix=".pdf") as f:
+            f.write(pdf)
+            f.flush()
+            info = subprocess.run(["pdfinfo", f.name], check=True, capture_output=True, text=True).stdout
+        self.assertEqual(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1), "1", info)
+        width, height = map(float, re.search(r"^Page size:\s+([\d.]+) x ([\d.]+)", info, re.M).groups())
+        if self.driver.name != "webkit":
+            # WebKit ignores the page's wish for landscape; the window is fitted to the portrait page there.
+            self.assertGreater(width, height, "landscape")
+        self.assertWholeWindowOnPage(pdf)
 
-    def test_copy_puts_the_measured_values_on_the_clipboard(self):
+    def assertWholeWindowOnPage(self, pdf):
+        """The picture's yellow read-out box, found on the printed page, at its shape and where the whole
+        window around it lies on the page."""
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "print.pdf"), "wb") as f:
+                f.write(pdf)
+            subprocess.run(["pdftoppm", "-png", "-r", "48", "-singlefile", os.path.join(folder, "print.pdf"),
+                            os.path.join(folder, "page")], check=True)
+            with open(os.path.join(folder, "page.png"), "rb") as f:
+                width, height, pixels = decode_png(f.read())
+        yellow = [(i % width, i // width) for i, (r, g, b) in enumerate(pixels) if r > 240 and g > 240 and 170 < b < 215]
+        self.assertTrue(yellow, "the read-out box on the page")
+        left, right = min(x for x, _ in yellow), max(x for x, _ in yellow) + 1
+        top, bottom = min(y for _, y in yellow), max(y for _, y in yellow) + 1
+        client = self.page.js("const c = document.querySelector('#frmTamrel2 .client').getBoundingClientRect();"
+                              "const r = document.getElementById('Picture1').getBoundingClientRect();"
+                              "return [r.left - c.left, r.top - c.top, r.width, r.height, c.width, c.height];")
+        x, y, w, h, cw, ch = client
+        scale = (right - left) / w
+        self.assertAlmostEqual((bottom - top) / scale, h, delta=0.05 * h, msg="the read-out box's shape")
+        self.assertGreaterEqual(left - x * scale, -1, "the window's left edge on the page")
+        self.assertGreaterEqual(top - y * scale, -1, "the window's top edge on the page")
+        self.assertLessEqual(left + (cw - x) * scale, width + 1, "the window's right edge on the page")
+        self.assertLessEqual(top + (ch - y) * scale, height + 1, "the window's bottom edge on the page")
+
+    def test_copy_puts_the_measured_values_and_the_picture_on_the_clipboard(self):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        self.driver.find_element(By.ID, "cmdStart").send_keys(Keys.CONTROL, "c")
-        text = p.wait(lambda: p.d.execute_async_script(
-            "const done = arguments[0]; navigator.clipboard.readText().then(done, () => done(''));"), "the clipboard")
-        self.assertEqual(text, "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
+        self.driver.keys("#cmdStart", Keys.CONTROL, "c")
+        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard")
+        # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
+        self.assertEqual(text.decode("utf-8").replace("\r\n", "\n"), "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
+        width, height, pixels = decode_png(p.wait(lambda: self.driver.clipboard("image/png"), "the picture"))
+        self.assertEqual((width, height), (758, 573))
+        self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
 
 
 class Saving(BrowserTestCase):
     def test_ctrl_s_downloads_the_picture_as_a_png(self):
         p = self.page
-        folder = tempfile.mkdtemp(prefix="tamrel-downloads-")
-        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        self.driver.find_element(By.ID, "cmdStart").send_keys(Keys.CONTROL, "s")
-        path = os.path.join(folder, "Tamrel-Quisbo-Experiment.png")
+        self.driver.keys("#cmdStart", Keys.CONTROL, "s")
+        path = os.path.join(self.driver.downloads, "Tamrel-Quisbo-Experiment.png")
         p.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
         with open(path, "rb") as f:
             width, height, pixels = decode_png(f.read())
@@ -465,10 +476,8 @@ class Saving(BrowserTestCase):
 
 class SpeedBarMouse(BrowserTestCase):
     def mouse(self, kind, x, y):
-        # Straight into the browser's input: one held button across several calls, as a hand holds it.
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
-            "type": kind, "x": x, "y": y, "button": "left", "buttons": 0 if kind == "mouseReleased" else 1,
-            "clickCount": 0 if kind == "mouseMoved" else 1})
+        # One held button across several calls, as a hand holds it.
+        self.driver.mouse({"mousePressed": "down", "mouseMoved": "move", "mouseReleased": "up"}[kind], x, y)
 
     def centre(self, selector):
         return self.page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
@@ -478,8 +487,7 @@ class SpeedBarMouse(BrowserTestCase):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        bar = self.driver.find_element(By.ID, "hsbSpeed")
-        now = lambda: int(bar.get_attribute("aria-valuenow"))
+        now = lambda: int(p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');"))
         for arrow, step in (("#hsbSpeed .arrow.right", 1), ("#hsbSpeed .arrow.left", -1)):
             x, y = self.centre(arrow)
             start = now()
@@ -527,10 +535,9 @@ class Accessibility(BrowserTestCase):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        bar = self.driver.find_element(By.ID, "hsbSpeed")
-        now = lambda: int(bar.get_attribute("aria-valuenow"))
+        now = lambda: int(p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');"))
         for key, want in ((Keys.ARROW_LEFT, 49), (Keys.ARROW_RIGHT, 50), (Keys.HOME, 10), (Keys.END, 100)):
-            bar.send_keys(key)
+            self.driver.keys("#hsbSpeed", key)
             p.wait(lambda: now() == want, "the value %d" % want)
 
 
@@ -541,30 +548,29 @@ class Keyboard(BrowserTestCase):
              "TamrelPage.canvas.point = (x, y, span, rgb) => { if (rgb === 0xfe) ++window.bluePoints; original(x, y, span, rgb); };")
         p.run_mode_a(fast=False)
         p.wait(lambda: p.js("return window.bluePoints > 3;"), "the run")
-        bar = self.driver.find_element(By.ID, "hsbSpeed")
-        bar.click()
-        ActionChains(self.driver).key_down(Keys.SPACE, bar).perform()
+        self.driver.click("#hsbSpeed")
+        self.driver.key_down(Keys.SPACE)
         # At most one step can still be under way when the halt begins.
         self.frames(2)
         held = p.js("return window.bluePoints;")
         # Half a second of frames: at scroll value 50 that would be 40 more points.
         self.frames(30)
         self.assertLessEqual(p.js("return window.bluePoints;") - held, 1)
-        ActionChains(self.driver).key_up(Keys.SPACE, bar).perform()
+        self.driver.key_up(Keys.SPACE)
         p.wait(lambda: p.js("return window.bluePoints;") > held + 5, "the run to go on")
 
     def test_alt_and_the_underlined_letter_press_the_button(self):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        ActionChains(self.driver).key_down(Keys.ALT).send_keys("u").key_up(Keys.ALT).perform()
+        self.driver.press(Keys.ALT, "u")
         p.wait(lambda: p.shown("frmTamrel3"), "the menu")
 
     def test_enter_presses_the_default_button_from_the_speed_bar(self):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        self.driver.find_element(By.ID, "hsbSpeed").send_keys(Keys.ENTER)
+        self.driver.keys("#hsbSpeed", Keys.ENTER)
         self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
 
 
@@ -654,6 +660,7 @@ class WebServerFolder(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", choices=engines.NAMES, default="chromium")
     parser.add_argument("--page", required=True)
     parser.add_argument("--site", required=True)
     parser.add_argument("--trace", required=True, help="the command that prints core_trace's output")

@@ -2,13 +2,13 @@
 #include "sim_window.h"
 
 #include "accessibility.h"
+#include "control_factory.h"
 #include "focus_ring.h"
 #include "idle_scene.h"
 #include "picture_export.h"
 #include "picture_text.h"
 #include "qt_canvas.h"
 #include "qt_fonts.h"
-#include "sim_control_table.h"
 #include "sim_window_controls.h"
 #include "speed_scroll_bar.h"
 #include "x11_window_hints.h"
@@ -30,13 +30,13 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
                  std::move(services.choosePictureFile)}
     , m_pump([this] { m_canvas->flush(); }, [this] { m_canvas->showNow(); })
 {
-    setObjectName(QStringLiteral("frmTamrel2"));
+    setObjectName(toQString(kSimWindow.name));
     keepTitleOnlyFrame(*this);
-    setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
+    setWindowTitle(toQString(kSimWindow.title));
     // Both windows bear the same title; a listener is told which one has come up.
-    setAccessibleName(QStringLiteral("Versuch – Tamrel-Quisbo-Experiment"));
-    setFont(programFont(kWindowFontPoints));
-    setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);
+    setAccessibleName(toQString(kSimWindow.accessibleName));
+    setFont(programFont(kSimWindow.fontPoints));
+    setFixedSize(pixelsOf(kSimWindow, {0, 0, kSimWindow.width, kSimWindow.height}).size());
     buildControls();
 
     m_controller = std::make_unique<StartController>(StartServices{
@@ -84,16 +84,16 @@ void SimWindow::buildControls()
 {
     // Made first, so every control lies above it.
     m_canvas = new QtCanvas(this);
-    m_canvas->setObjectName(QStringLiteral("canvas"));
-    m_canvas->setGeometry(0, 0, units::kCanvasPixelWidth, units::kCanvasPixelHeight);
+    const ControlDescription& picture = controlOf(kSimWindow, "canvas");
+    m_canvas->setObjectName(toQString(picture.name));
+    m_canvas->setGeometry(pixelsOf(kSimWindow, picture.rect));
     // The same separator as the canvas writes its numbers with.
     m_texts = std::make_unique<CanvasTexts>(*m_canvas, QLocale().decimalPoint().toStdString());
     exposePictureText(*m_canvas, [this] { return pictureText(); });
 
-    const ControlsByName controls = makeSimWindowControls(*this);
+    const ControlsByName controls = makeControls(*this, kSimWindow);
 
     m_cmdStart = made<QPushButton>(controls, "cmdStart");
-    m_cmdStart->setDefault(true);
     m_hsbSpeed = made<SpeedScrollBar>(controls, "hsbSpeed");
     auto* cmdzuruck = made<QPushButton>(controls, "cmdzuruck");
     m_txtIA = made<QLineEdit>(controls, "txtIA");

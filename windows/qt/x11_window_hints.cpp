@@ -520,4 +520,18 @@ std::optional<QSize> x11WorkArea()
     return area;
 }
 
+std::optional<bool> x11KeyDown(quint32 keycode)
+{
+    xcb_connection_t* connection = x11Connection();
+    // X key codes run from 8 to 255.
+    if (!connection || keycode < 8 || keycode > 255)
+        return std::nullopt;
+    xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const bool down = (reply->keys[keycode / 8] >> (keycode % 8)) & 1U;
+    std::free(reply);
+    return down;
+}
+
 } // namespace tamrel
