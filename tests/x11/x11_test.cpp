@@ -1328,7 +1328,7 @@ private slots:
             program.kill();
             program.waitForFinished(5000);
         });
-        QVERIFY2(program.waitForFinished(refusal.isEmpty() ? 120000 : 10000), "the program did not end");
+        QVERIFY2(program.waitForFinished(refusal.isEmpty() ? 60000 : 10000), "the program did not end");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         const QString said = QString::fromUtf8(program.readAllStandardError());
         if (!refusal.isEmpty()) {
@@ -1419,7 +1419,7 @@ private slots:
         const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
 
         Child program(server, {QStringLiteral("--save-and-end"), picture}, environment);
-        QVERIFY2(program.process.waitForFinished(120000), "the program did not end");
+        QVERIFY2(program.process.waitForFinished(60000), "the program did not end");
         QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
                  program.process.readAllStandardError().constData());
         const QStringList left = processesMarked(mark);
@@ -1615,8 +1615,8 @@ int runUntilKilled(int argc, char** argv)
                          [](Program&, SimWindow&) { std::_Exit(5); });
 }
 
-// The files test's program: the picture saved as a user saves it (Ctrl+S, the name typed into the
-// desktop's save dialog, Enter), then the program ended through its menu.
+// The files test's program: the picture saved as a user saves it (the window's Ctrl+S, the name typed
+// into the desktop's save dialog, Enter), then the program ended through its menu.
 int saveAndEnd(int argc, char** argv, const QString& picture)
 {
     return runProgram(argc, argv, [picture](Program& program) {
@@ -1636,7 +1636,10 @@ int saveAndEnd(int argc, char** argv, const QString& picture)
                 QTimer::singleShot(0, program.menu().cmda(), &QPushButton::click);
             } else if (*step == 1 && sim && sim->isVisible()) {
                 *step = 2;
-                QTimer::singleShot(0, sim, [sim] { QTest::keyClick(sim, Qt::Key_S, Qt::ControlModifier); });
+                // The window's Ctrl+S, whether or not the window manager has made the window active yet.
+                for (QAction* action : sim->actions())
+                    if (action->shortcuts().contains(QKeySequence(QKeySequence::Save)))
+                        QTimer::singleShot(0, action, &QAction::trigger);
             } else if (*step == 3 && sim && !QApplication::activeModalWidget()) {
                 *step = 4;
                 QTimer::singleShot(0, control<QPushButton>(sim, "cmdNeu"), &QPushButton::click);

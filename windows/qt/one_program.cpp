@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "one_program.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocalServer>
@@ -20,8 +21,9 @@ constexpr char kInFront[] = "in front\n";
 // name before its first window, and answers once its event loop runs.
 constexpr int kAnswerMilliseconds = 10000;
 
-// The desktop the program is on, as its windows' server names it: X's display without its screen
-// number (":0.0" and ":0" are one desktop), or the Wayland display. Empty elsewhere (offscreen).
+// The desktop the program is on, as its windows' server is reached: X's display without its screen
+// number (":0.0" and ":0" are one desktop), or the Wayland display's socket (its name alone is the
+// same on every session, "wayland-0"). Empty elsewhere (offscreen).
 QString desktopName()
 {
     const QString platform = QGuiApplication::platformName();
@@ -30,8 +32,10 @@ QString desktopName()
         static const QRegularExpression screen(QStringLiteral("\\.\\d+$"));
         return display.remove(screen);
     }
-    if (platform.startsWith(u"wayland"))
-        return qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    if (platform.startsWith(u"wayland")) {
+        const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        return display.startsWith(u'/') ? display : qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + display;
+    }
     return {};
 }
 
@@ -57,7 +61,11 @@ OneProgram::Start OneProgram::claim()
     const QString desktop = desktopName();
     if (desktop.isEmpty())
         return Start::Unchecked;
-    const QString name = QStringLiteral("invalid.schule.tamrel.%1.%2").arg(::getuid()).arg(desktop);
+    // The desktop by a digest: a socket's path may be longer than a socket's name can be.
+    const QString name = QStringLiteral("invalid.schule.tamrel.%1.%2")
+                             .arg(::getuid())
+                             .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(desktop.toUtf8(), QCryptographicHash::Sha256).toHex().left(32)));
 
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
