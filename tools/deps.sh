@@ -22,8 +22,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev libfon
 # What the accessibility tests need: Qt's platform interface, through which the offscreen test
 # switches Qt's accessibility on as a screen reader's bridge would, and the real accessibility bus a
 # screen reader listens on (the session bus, the AT-SPI registry and its Python client), and the screen
-# reader Orca itself (its speech service comes with it; the test runs it without a voice).
-A11Y_TEST_PACKAGES=(qt6-base-private-dev dbus dbus-x11 at-spi2-core python3-pyatspi orca)
+# reader Orca itself (its speech service comes with it; the test runs it without a voice); the dark
+# themes the windows are measured under (Adwaita-Dark, qt6ct's colour schemes).
+A11Y_TEST_PACKAGES=(qt6-base-private-dev dbus dbus-x11 at-spi2-core python3-pyatspi orca adwaita-qt6 qt6ct)
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
 # clang for the fuzzer, what the package test uses to build, check and start the Debian package, the
 # private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and Qt's

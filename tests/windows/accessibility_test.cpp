@@ -386,12 +386,18 @@ private slots:
             const int midX = r.center().x();
             const int midY = r.center().y();
             constexpr int in = FocusRing::kInset;
+            const FocusRing::Colours colours = sim->findChild<FocusRing*>()->colours();
             for (int d = 0; d < FocusRing::kWidth; ++d) {
-                QCOMPARE(pixel(shot, r.left() + in + d, midY), colour);
-                QCOMPARE(pixel(shot, r.right() - in - d, midY), colour);
-                QCOMPARE(pixel(shot, midX, r.top() + in + d), colour);
-                QCOMPARE(pixel(shot, midX, r.bottom() - in - d), colour);
+                const QRgb expected = (d < FocusRing::kWidth / 2 ? colours.outer : colours.inner).rgb() & 0xFFFFFFU;
+                QCOMPARE(pixel(shot, r.left() + in + d, midY), expected);
+                QCOMPARE(pixel(shot, r.right() - in - d, midY), expected);
+                QCOMPARE(pixel(shot, midX, r.top() + in + d), expected);
+                QCOMPARE(pixel(shot, midX, r.bottom() - in - d), expected);
             }
+            // The theme's highlight where it stands out from the face: on the plain buttons and the
+            // white text boxes (on the default button's tint and the scroll bar's grey it does not).
+            if (QStringList{"cmdDruck", "cmdtext", "txtFR", "lblSchnell"}.contains(widget->objectName()))
+                QVERIFY2((colours.outer.rgb() & 0xFFFFFFU) == colour, qPrintable(widget->objectName()));
             ringed << widget->objectName();
             if (widget == start) {
                 // Weiter: its default-button frame at the edge stays as it was; the ring lies inside it.
