@@ -29,10 +29,10 @@ double measureCalibration(Clock& clock);
 // it, since the pace divides by it.
 void calibrateIfNeeded(MenuState& state, const std::function<double()>& calibrate);
 
-// The sum of the sines that the last calibration's passes added up, one sine per pass. The passes add
-// to it through a volatile, so an optimising build can neither drop nor merge them; the sum shows that
-// every pass ran.
-double calibrationSum();
+// The passes the last calibration has counted so far. The loop's body is empty but for this count,
+// kept in a volatile, so an optimising build can neither drop nor merge the passes; the count shows
+// that every pass ran.
+long calibrationPasses();
 
 // The wait count of one region-1 step at scroll value speed: floor(50 / DTT) * speed, in 64 bits.
 // Negative when DTT is (the clock passed midnight during the calibration): such a step does not wait.

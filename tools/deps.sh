@@ -40,9 +40,10 @@ TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang
 # bring a desktop's fonts with them (Noto and others).
 DESKTOP_TEST_PACKAGES=(mutter libglib2.0-bin dconf-gsettings-backend qt6-gtk-platformtheme kwin-x11
     plasma-workspace plasma-desktop libkf5globalaccel-bin xfwm4 xfce4-panel icewm xterm dbus-x11 xwayland kwin-wayland)
-# What tools/bench.sh needs on top of the build: a virtual X server for start-up and the pace, and the
-# X-Resource extension's library for the school day's count of X resources.
-BENCH_PACKAGES=(xvfb libxcb-res0-dev)
+# What tools/bench.sh needs on top of the build: a virtual X server for start-up, the sweep on a display
+# and the pace, the X-Resource extension's library for the school day's count of X resources, and the
+# Noto fonts a desktop brings, for the start-up with a desktop's full font set.
+BENCH_PACKAGES=(xvfb libxcb-res0-dev fonts-noto-core fonts-noto-ui-core fonts-noto-mono fonts-noto-cjk)
 # What tools/mutate.py needs on top of the tests: libclang's Python bindings, which read each file with
 # the build's flags, and rsync, which keeps each worker's copy of the tree.
 MUTATE_PACKAGES=(python3-clang-14 rsync)

@@ -20,19 +20,19 @@ namespace {
 
 // ---- the calibration ------------------------------------------------------------------------------
 
-// Gives its readings in turn and notes, at each look, how far the calibration's sum has got.
+// Gives its readings in turn and notes, at each look, how many passes the calibration has counted.
 class ReadingsClock final : public Clock {
 public:
     explicit ReadingsClock(std::vector<double> readings) : m_readings(std::move(readings)) {}
     double secondsSinceMidnight() override { return 0.0; }
     double monotonicSeconds() override
     {
-        sumAtLook.push_back(calibrationSum());
+        passesAtLook.push_back(calibrationPasses());
         const double t = m_readings.at(m_next);
         m_next = std::min(m_next + 1, m_readings.size() - 1);
         return t;
     }
-    std::vector<double> sumAtLook;
+    std::vector<long> passesAtLook;
 
 private:
     std::vector<double> m_readings;
@@ -55,7 +55,7 @@ TEST_P(Calibration, IsTheDifferenceOfTheTwoReadingsInSinglePrecision)
     const auto& c = GetParam();
     ReadingsClock clock({c.t1, c.t2});
     EXPECT_EQ(measureCalibration(clock), c.DTT);
-    EXPECT_EQ(clock.sumAtLook.size(), 2U);
+    EXPECT_EQ(clock.passesAtLook.size(), 2U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,20 +77,15 @@ TEST(CalibrationLoop, AFreshMenuStateAsksForIt)
 
 TEST(CalibrationLoop, RunsEveryPassBetweenTheTwoReadings)
 {
-    double expected = 0.0;
-    for (int k = 1; k <= 100000; ++k)
-        expected = expected + std::sin(static_cast<double>(k));
-
-    // Twice: the second calibration starts from nothing again, not from the first one's sum.
+    // Twice: the second calibration starts from nothing again, not from the first one's count.
     for (int calibration = 1; calibration <= 2; ++calibration) {
         ReadingsClock clock({10.0, 10.004});
         measureCalibration(clock);
-        ASSERT_EQ(clock.sumAtLook.size(), 2U);
-        EXPECT_EQ(clock.sumAtLook[0], 0.0) << "no pass before the first reading, calibration " << calibration;
-        // One pass more or less moves the sum by a sine, far beyond rounding.
-        EXPECT_DOUBLE_EQ(clock.sumAtLook[1], expected)
+        ASSERT_EQ(clock.passesAtLook.size(), 2U);
+        EXPECT_EQ(clock.passesAtLook[0], 0) << "no pass before the first reading, calibration " << calibration;
+        EXPECT_EQ(clock.passesAtLook[1], 100000)
             << "all passes before the second reading, calibration " << calibration;
-        EXPECT_DOUBLE_EQ(calibrationSum(), expected);
+        EXPECT_EQ(calibrationPasses(), 100000);
     }
 }
 

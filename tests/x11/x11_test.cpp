@@ -705,7 +705,18 @@ public:
         m_process.waitForFinished();
     }
 
-    bool shown() { return m_process.waitForStarted() && QTest::qWaitFor([] { return onTop(); }, 5000); }
+    // Mapped and on top (the green alone may be left on the screen by an xterm of the test before,
+    // where nothing paints the root window).
+    bool shown()
+    {
+        const auto mapped = [] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Anderes Programm$"});
+            search.waitForFinished();
+            return !search.readAllStandardOutput().trimmed().isEmpty();
+        };
+        return m_process.waitForStarted() && QTest::qWaitFor([&] { return mapped() && onTop(); }, 5000);
+    }
     static bool onTop() { return screenPixels().pixel(kInside) == kGreen; }
     // Brought to the front the way a task bar does it.
     static void activate() { xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"}); }
@@ -713,6 +724,51 @@ public:
 private:
     QProcess m_process;
 };
+
+// Brought to the front by a click on its task-bar entry: the task bar asks the window manager to
+// activate it (source 2, as a pager or task bar).
+void activateFromTaskBar(const QWidget& window)
+{
+    xdotool({"windowactivate", QString::number(window.winId())});
+}
+
+// The backdrop shown, directly beneath the window in the window manager's stacking and over every
+// other program's window (the other program's pixels covered by the gradient, where it is shown), and
+// still so after a quarter of a second of the same stacking.
+bool coveredBeneath(const Rig& rig, const QWidget& window)
+{
+    const xcb_window_t backdrop = clientWindow(rig.program.backdrop());
+    const auto rightNow = [&] {
+        const std::vector<std::uint32_t> order = property32(rootWindow(), "_NET_CLIENT_LIST_STACKING");
+        const auto at = std::find(order.begin(), order.end(), backdrop);
+        if (!shownNormally(rig.program.backdrop()) || at == order.end() || at + 1 == order.end()
+            || *(at + 1) != clientWindow(window))
+            return false;
+        const QRgb shown = screenPixels().pixel(OtherProgram::kInside);
+        return qBlue(shown) > 200 && qRed(shown) < 60 && qGreen(shown) < 60;
+    };
+    int steady = 0;
+    const bool covered = QTest::qWaitFor(
+        [&] {
+            steady = rightNow() ? steady + 1 : 0;
+            QTest::qWait(25);
+            return steady >= 10;
+        },
+        5000);
+    if (!covered) {
+        QStringList order;
+        for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST_STACKING")) {
+            const QWidget* own = QWidget::find(id);
+            order << (own ? own->objectName() : QString::number(id, 16));
+        }
+        const std::vector<std::uint32_t> state = property32(backdrop, "WM_STATE");
+        const std::vector<std::uint32_t> showing = property32(rootWindow(), "_NET_SHOWING_DESKTOP");
+        qWarning("stacking bottom to top: %s; backdrop %s (WM_STATE %d, showing the desktop: %d)",
+                 qPrintable(order.join(u' ')), shownNormally(rig.program.backdrop()) ? "shown" : "not shown",
+                 state.empty() ? -1 : static_cast<int>(state[0]), showing.empty() ? -1 : static_cast<int>(showing[0]));
+    }
+    return covered;
+}
 
 } // namespace
 
@@ -957,6 +1013,97 @@ private slots:
         SimWindow* sim = rig.program.simulation();
         QVERIFY(sim);
         switchAwayAndBack(*sim, "simulation window");
+    }
+
+    // Whatever takes the user away from the program and back (Alt+Tab, a task-bar click, a pager's
+    // desktop switch and click, wmctrl, "show desktop", minimising every window, the program bringing
+    // itself to the front), once one of the program's windows is active again the backdrop is shown
+    // and directly beneath it, over the other program; the menu and the simulation window alike.
+    void backdropAfterLeaving_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("simulation");
+        for (const char* action :
+             {"Alt+Tab", "task bar", "wmctrl -a", "pager", "show desktop", "minimise all", "brought to the front"}) {
+            QTest::addRow("menu, %s", action) << QString::fromLatin1(action) << false;
+            QTest::addRow("simulation window, %s", action) << QString::fromLatin1(action) << true;
+        }
+    }
+    void backdropAfterLeaving()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, simulation);
+        OtherProgram other;
+        QVERIFY(other.shown());
+        Rig rig;
+        rig.program.start();
+        // Chosen once the menu is there, as a user chooses (a menu hidden before the window manager
+        // has taken it would be mapped by the window manager all the same).
+        QVERIFY(waitFramed(rig.program.menu()));
+        if (simulation)
+            rig.program.menu().cmda()->click();
+        QWidget* window = simulation ? static_cast<QWidget*>(rig.program.simulation()) : &rig.program.menu();
+        QVERIFY(window && waitFramed(*window));
+        window->activateWindow();
+        QVERIFY(becomesActive(*window));
+        QVERIFY(coveredBeneath(rig, *window));
+
+        const QString id = QString::number(window->winId());
+        if (action == u"Alt+Tab") {
+            QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() != window && OtherProgram::onTop(); }));
+            QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() == window; }));
+        } else if (action == u"task bar" || action == u"wmctrl -a") {
+            OtherProgram::activate();
+            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            if (action == u"task bar")
+                activateFromTaskBar(*window);
+            else
+                QProcess::execute(QStringLiteral("wmctrl"), {"-i", "-a", id});
+        } else if (action == u"pager") {
+            // To another desktop and back by the pager's thumbnail of the program's window.
+            OtherProgram::activate();
+            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            const auto rootValue = [](const char* name) {
+                const std::vector<std::uint32_t> value = property32(rootWindow(), name);
+                return value.empty() ? -1 : static_cast<int>(value[0]);
+            };
+            if (rootValue("_NET_NUMBER_OF_DESKTOPS") < 2)
+                QProcess::execute(QStringLiteral("wmctrl"), {"-n", "2"});
+            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_NUMBER_OF_DESKTOPS") >= 2; }, 3000));
+            QProcess::execute(QStringLiteral("wmctrl"), {"-s", "1"});
+            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 1; }, 3000));
+            QProcess::execute(QStringLiteral("wmctrl"), {"-s", "0"});
+            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 0; }, 3000));
+            activateFromTaskBar(*window);
+        } else if (action == u"show desktop") {
+            QProcess::execute(QStringLiteral("wmctrl"), {"-k", "on"});
+            // Taken by the window manager: the mode on, or the window hidden.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const std::vector<std::uint32_t> showing = property32(rootWindow(), "_NET_SHOWING_DESKTOP");
+                    return (!showing.empty() && showing[0] == 1) || !shownNormally(*window);
+                },
+                3000));
+            activateFromTaskBar(*window);
+        } else if (action == u"brought to the front") {
+            // As the program brings itself to the front when it is asked to (a second start).
+            OtherProgram::activate();
+            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() != window; }, 3000));
+            rig.program.bringToFront();
+        } else if (action == u"minimise all") {
+            // As a task bar's "minimise all": every window it lists.
+            for (const std::uint32_t client : property32(rootWindow(), "_NET_CLIENT_LIST")) {
+                QStringList states;
+                for (const std::uint32_t state : property32(client, "_NET_WM_STATE"))
+                    states << atomName(state);
+                if (!states.contains("_NET_WM_STATE_SKIP_TASKBAR"))
+                    xdotool({"windowminimize", QString::number(client)});
+            }
+            activateFromTaskBar(*window);
+        }
+        QVERIFY2(becomesActive(*window), qPrintable(action));
+        QVERIFY2(coveredBeneath(rig, *window), qPrintable(action));
     }
 
     // What the window manager offers to send a window down (its layer "always on bottom", a lower

@@ -80,6 +80,45 @@ void keepNoSettings()
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
+// Built in, so the windows have their icon also where the program is not installed. Read as the
+// PNGs they are: a file's name alone sends Qt through every image format plugin the machine has,
+// loading each with its libraries, before it reads a single icon.
+void setProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {32, 48, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/tamrel.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    QApplication::setWindowIcon(icon);
+}
+
+// The icon is for the desktop's task bar and window switcher, not for the first picture: it is read
+// and given to the windows once the menu has been painted. Given before, every window made at start
+// would carry all its sizes to the X server as it is made, a quarter of a megabyte each.
+class IconAfterFirstPaint final : public QObject {
+public:
+    explicit IconAfterFirstPaint(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // After the paint in progress has gone to the screen.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    setProgramIcon();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
 {
     return services.dialogs ? nullptr : std::make_unique<QtDialogs>();
@@ -202,16 +241,6 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Built in, so the windows have their icon also where the program is not installed.
-    // Read as the PNGs they are: a file's name alone sends Qt through every image format plugin the
-    // machine has, loading each with its libraries, before it reads a single icon.
-    QIcon icon;
-    for (const int size : {32, 48, 256}) {
-        QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/tamrel.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
-    QApplication::setWindowIcon(icon);
     // The desktop matches the windows to the menu entry, tamrel.desktop, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));
     installFontSubstitutes();
@@ -237,6 +266,7 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     QObject::connect(&program, &Program::finished, &app, &QApplication::quit, Qt::QueuedConnection);
     if (beforeStart)
         beforeStart(program);
+    new IconAfterFirstPaint(program.menu());
     program.start();
     // Returned from, not exited: as the application object ends, Qt's X11 plugin hands what the
     // program put on the clipboard to the desktop's clipboard manager, so a table copied before the

@@ -197,11 +197,29 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 class BackdropStacking final : public QObject, public QAbstractNativeEventFilter {
 public:
     BackdropStacking(QWidget& backdrop, xcb_connection_t* connection)
-        : BackdropStacking(backdrop, connection,
-                           internAtoms(connection, std::array{"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE",
-                                                              "_NET_WM_STATE_BELOW", "_NET_WM_STATE_DEMANDS_ATTENTION",
-                                                              "_NET_RESTACK_WINDOW"}))
+        : QObject(&backdrop)
+        , m_backdrop(backdrop)
+        , m_connection(connection)
+        , m_atoms(internAtoms(connection, kAtomNames))
     {
+        qApp->installNativeEventFilter(this);
+        for (QTimer* timer : {&m_settled, &m_afterActivation}) {
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, [this] { coverActiveWindow(); });
+        }
+        // Whatever brought the user back to the program (Alt+Tab, a task-bar entry, a pager, the end of
+        // "show desktop"), the window that has become active gets the backdrop beneath it again.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            if (focus && ownWindow(static_cast<xcb_window_t>(focus->winId()))) {
+                QTimer::singleShot(0, this, [this] { coverActiveWindow(); });
+                // Once more a moment later: KWin shows the windows it hid for "show desktop" over the
+                // window it has activated, without a word the program hears of.
+                m_afterActivation.start(kAfterActivationMilliseconds);
+            } else {
+                m_settled.stop();
+                m_afterActivation.stop();
+            }
+        });
     }
     ~BackdropStacking() override
     {
@@ -237,28 +255,86 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // One of the program's windows shown again by the window manager (a task-bar click after "show
+        // desktop"): the focus may never have left it, so no change of the focus says so.
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY
+            && ownWindow(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window)) {
+            QTimer::singleShot(0, this, [this] { coverActiveWindow(); });
+            return false;
+        }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if ((change->atom == m_stacking && change->window == rootOf(m_connection))
-            || (change->atom == m_state && (ownWindow(change->window) || change->window == idOf(m_backdrop))))
+        // The end of "show desktop" and a change of the active window may show windows again without
+        // restacking them.
+        if ((change->atom == m_atoms[ShowingDesktop] || change->atom == m_atoms[ActiveWindow])
+            && change->window == rootOf(m_connection)) {
+            m_settled.start(kSettleMilliseconds);
+            return false;
+        }
+        if ((change->atom == m_atoms[Stacking] && change->window == rootOf(m_connection))
+            || (change->atom == m_atoms[State] && (ownWindow(change->window) || change->window == idOf(m_backdrop))))
             // Once the window manager has finished what it is doing, not from inside Qt's delivery.
-            QTimer::singleShot(0, this, [this] { restore(); });
+            QTimer::singleShot(0, this, [this] {
+                restore();
+                // Whatever the window manager stacks over the program's window while it stays the
+                // active one (xfwm4 raises a window after it gave it the focus, KWin shows the other
+                // programs' windows over it at the end of "show desktop"), once the stacking has
+                // settled: a window of another program raised in the moment before it gets the focus
+                // (Alt+Tab) is left alone, as the program is no longer the active one by then.
+                m_settled.start(kSettleMilliseconds);
+            });
         return false;
     }
 
 private:
-    BackdropStacking(QWidget& backdrop, xcb_connection_t* connection, const std::array<xcb_atom_t, 5>& atoms)
-        : QObject(&backdrop)
-        , m_backdrop(backdrop)
-        , m_connection(connection)
-        , m_stacking(atoms[0])
-        , m_state(atoms[1])
-        , m_below(atoms[2])
-        , m_attention(atoms[3])
-        , m_restack(atoms[4])
+    // The window the user works in: the active one of the program's own, else none. As the window
+    // manager has it: Qt takes a moment to see the focus go to another program (it waits for the
+    // focus to come back to one of its windows), the window manager says so when it gives it.
+    QWidget* activeOwnWindow() const
     {
-        qApp->installNativeEventFilter(this);
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == &m_backdrop || !ownWindow(idOf(*active)))
+            return nullptr;
+        const std::vector<std::uint32_t> managers =
+            listProperty(m_connection, rootOf(m_connection), m_atoms[ActiveWindow]);
+        if (!managers.empty() && !ownWindow(managers[0]))
+            return nullptr;
+        return active;
+    }
+
+    // The backdrop shown again where the window manager has hidden it ("show desktop", a minimise of
+    // every window) and directly beneath the program's windows, over every other program's window.
+    void coverActiveWindow()
+    {
+        QWidget* active = activeOwnWindow();
+        if (!active || !m_backdrop.isVisible())
+            return;
+        showBackdropAgain(*active);
+        const std::vector<xcb_window_t> own = ownWindows();
+        const std::vector<std::uint32_t> order = listProperty(m_connection, rootOf(m_connection), m_atoms[Stacking]);
+        const auto backdrop = std::find(order.begin(), order.end(), idOf(m_backdrop));
+        if (backdrop == order.end() || backdropHidden())
+            return; // not managed (yet, or again), or not shown yet
+        // Right as it is: the program's windows directly above the backdrop and no other program's
+        // window above it (the desktop's panels are in a layer of their own).
+        const bool foreignAbove = std::any_of(backdrop + 1, order.end(), [&](std::uint32_t window) {
+            return std::find(own.begin(), own.end(), window) == own.end() && ordinaryWindow(window);
+        });
+        if (backdrop + 1 != order.end() && std::find(own.begin(), own.end(), *(backdrop + 1)) != own.end()
+            && !foreignAbove)
+            return;
+        // The window in use over the other programs' windows first, as a pager asks for it (KWin
+        // takes no raise from a program over a window it has just stacked there itself), then the
+        // backdrop directly beneath the program's windows.
+        for (QWidget* raised : {active, QApplication::activeModalWidget()})
+            if (raised)
+                askWindowManager(m_connection, idOf(*raised), m_atoms[Restack], {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+        m_cover = lowestOwnWindow(own, order);
+        restore();
+        // Window managers that take no restacking request from a program: the backdrop raised, then
+        // the program's windows over it as they were, which the program with the focus may do.
+        raiseBeneath(*active);
     }
 
     void raiseBeneath(QWidget& window)
@@ -267,6 +343,57 @@ private:
         window.raise();
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->raise();
+    }
+
+    // A window of another program in the ordinary layer, as the window manager says.
+    bool ordinaryWindow(xcb_window_t window) const
+    {
+        const std::vector<std::uint32_t> states = listProperty(m_connection, window, m_atoms[State]);
+        return std::find(states.begin(), states.end(), m_atoms[Above]) == states.end()
+               && std::find(states.begin(), states.end(), m_atoms[Below]) == states.end() && !dockOrDesktop(window);
+    }
+
+    bool dockOrDesktop(xcb_window_t window) const
+    {
+        const std::vector<std::uint32_t> types = listProperty(m_connection, window, m_atoms[WindowType]);
+        return std::any_of(types.begin(), types.end(),
+                           [&](std::uint32_t type) { return type == m_atoms[TypeDock] || type == m_atoms[TypeDesktop]; });
+    }
+
+    QWidget* lowestOwnWindow(const std::vector<xcb_window_t>& own, const std::vector<std::uint32_t>& order) const
+    {
+        for (const std::uint32_t window : order)
+            if (std::find(own.begin(), own.end(), window) != own.end())
+                return QWidget::find(window);
+        return nullptr;
+    }
+
+    // Hidden by the window manager: its frame unmapped (WM_STATE iconic, or left normal by window
+    // managers that hide every window for "show desktop").
+    bool backdropHidden() const
+    {
+        auto* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, idOf(m_backdrop)), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return !viewable;
+    }
+
+    void showBackdropAgain(QWidget& active)
+    {
+        const xcb_window_t root = rootOf(m_connection);
+        const std::vector<std::uint32_t> showing = listProperty(m_connection, root, m_atoms[ShowingDesktop]);
+        if (!showing.empty() && showing[0] != 0)
+            askWindowManager(m_connection, root, m_atoms[ShowingDesktop], {0, 0, 0, 0, 0});
+        if (!backdropHidden())
+            return;
+        // Asked to map an iconic window, a window manager shows it again; those that take that only
+        // for windows the user minimised (openbox hides every window for "show desktop") show a window
+        // they are asked to activate, as from a pager. The backdrop takes no focus: the window in use
+        // is activated once more after it.
+        xcb_map_window(m_connection, idOf(m_backdrop));
+        askWindowManager(m_connection, idOf(m_backdrop), m_atoms[ActiveWindow], {2, XCB_CURRENT_TIME, 0, 0, 0});
+        askWindowManager(m_connection, idOf(active), m_atoms[ActiveWindow], {2, XCB_CURRENT_TIME, 0, 0, 0});
     }
 
     // The program's windows that are shown, other than the backdrop.
@@ -292,16 +419,16 @@ private:
             return;
         // Window managers that mark a window refusing the focus at its mapping as wanting attention
         // (mutter, IceWM) would flash the backdrop's task-bar or switcher entry for nothing.
-        const std::vector<std::uint32_t> backdropStates = listProperty(m_connection, idOf(m_backdrop), m_state);
-        if (std::find(backdropStates.begin(), backdropStates.end(), m_attention) != backdropStates.end())
-            askWindowManager(m_connection, idOf(m_backdrop), m_state, {0, m_attention, 0, 2, 0});
+        const std::vector<std::uint32_t> backdropStates = listProperty(m_connection, idOf(m_backdrop), m_atoms[State]);
+        if (std::find(backdropStates.begin(), backdropStates.end(), m_atoms[Attention]) != backdropStates.end())
+            askWindowManager(m_connection, idOf(m_backdrop), m_atoms[State], {0, m_atoms[Attention], 0, 2, 0});
         const std::vector<xcb_window_t> own = ownWindows();
         for (const xcb_window_t window : own) {
-            const std::vector<std::uint32_t> states = listProperty(m_connection, window, m_state);
-            if (std::find(states.begin(), states.end(), m_below) != states.end())
-                askWindowManager(m_connection, window, m_state, {0, m_below, 0, 2, 0});
+            const std::vector<std::uint32_t> states = listProperty(m_connection, window, m_atoms[State]);
+            if (std::find(states.begin(), states.end(), m_atoms[Below]) != states.end())
+                askWindowManager(m_connection, window, m_atoms[State], {0, m_atoms[Below], 0, 2, 0});
         }
-        const std::vector<std::uint32_t> order = listProperty(m_connection, rootOf(m_connection), m_stacking);
+        const std::vector<std::uint32_t> order = listProperty(m_connection, rootOf(m_connection), m_atoms[Stacking]);
         const auto position = [&](xcb_window_t window) {
             return std::find(order.begin(), order.end(), window) - order.begin();
         };
@@ -320,12 +447,12 @@ private:
             const xcb_window_t cover = idOf(*m_cover);
             m_cover = nullptr;
             if (backdrop + 1 != position(cover) || backdrop != lowestAt - 1)
-                askWindowManager(m_connection, idOf(m_backdrop), m_restack, {2, cover, XCB_STACK_MODE_BELOW, 0, 0});
+                askWindowManager(m_connection, idOf(m_backdrop), m_atoms[Restack], {2, cover, XCB_STACK_MODE_BELOW, 0, 0});
             return;
         }
         if (lowest == XCB_WINDOW_NONE || lowestAt > backdrop)
             return;
-        askWindowManager(m_connection, idOf(m_backdrop), m_restack, {2, lowest, XCB_STACK_MODE_BELOW, 0, 0});
+        askWindowManager(m_connection, idOf(m_backdrop), m_atoms[Restack], {2, lowest, XCB_STACK_MODE_BELOW, 0, 0});
         // Where the window manager takes no such request: the program's windows raised over the
         // backdrop, bottom to top as they were, when the program has the focus (otherwise they would
         // also cover the program the user has gone to).
@@ -341,15 +468,25 @@ private:
         }
     }
 
+    // The atoms it uses, asked for at once.
+    enum Atom : std::size_t {
+        Stacking, State, Below, Above, Attention, Restack, ShowingDesktop, ActiveWindow, WindowType,
+        TypeDock, TypeDesktop, AtomCount
+    };
+    static constexpr std::array<const char*, AtomCount> kAtomNames{
+        "_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_RESTACK_WINDOW", "_NET_SHOWING_DESKTOP", "_NET_ACTIVE_WINDOW",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP"};
+
     QWidget& m_backdrop;
     xcb_connection_t* m_connection;
-    xcb_atom_t m_stacking;
-    xcb_atom_t m_state;
-    xcb_atom_t m_below;
-    xcb_atom_t m_attention;
-    xcb_atom_t m_restack;
+    std::array<xcb_atom_t, AtomCount> m_atoms;
     QPointer<QWidget> m_cover;
     QMetaObject::Connection m_activation;
+    static constexpr int kSettleMilliseconds = 300;
+    static constexpr int kAfterActivationMilliseconds = 1000;
+    QTimer m_settled;
+    QTimer m_afterActivation;
 };
 
 // Window managers that attach a modal dialog to its parent (mutter as GNOME runs it) centre it over
