@@ -516,10 +516,15 @@ class Runs(BrowserTestCase):
         x, y, w, h, cw, ch = client
         scale = (right - left) / w
         self.assertAlmostEqual((bottom - top) / scale, h, delta=0.05 * h, msg="the read-out box's shape")
-        self.assertGreaterEqual(left - x * scale, -1, "the window's left edge on the page")
-        self.assertGreaterEqual(top - y * scale, -1, "the window's top edge on the page")
-        self.assertLessEqual(left + (cw - x) * scale, width + 1, "the window's right edge on the page")
-        self.assertLessEqual(top + (ch - y) * scale, height + 1, "the window's bottom edge on the page")
+        # The window's edges from the page's edges in mm (48 pixels to the inch): clear of the border a
+        # printer cannot print on.
+        mm = 25.4 / 48
+        edges = {"left": (left - x * scale) * mm, "top": (top - y * scale) * mm,
+                 "right": (width - left - (cw - x) * scale) * mm, "bottom": (height - top - (ch - y) * scale) * mm}
+        print("\nprinted page %.0f x %.0f mm, the window %.0f %% of its size, %s mm from the edges"
+              % (width * mm, height * mm, 100 * scale * 2, ", ".join("%s %.1f" % e for e in edges.items())), file=sys.stderr)
+        for edge, distance in edges.items():
+            self.assertGreaterEqual(distance, 5, "the window's %s edge on the page" % edge)
 
     def test_copy_puts_the_measured_values_and_the_picture_on_the_clipboard(self):
         p = self.page

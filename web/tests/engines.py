@@ -23,6 +23,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -303,6 +304,7 @@ class WebKit(SeleniumEngine):
         if subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
                           capture_output=True).returncode == 0:
             env["LOCPATH"] = locales
+        self.env = env
         port = free_port()
         self.console = open(self.log, "wb")
         self.driver_process = subprocess.Popen([find_program("WebKitWebDriver"), "--port=%d" % port], env=env,
@@ -318,6 +320,24 @@ class WebKit(SeleniumEngine):
 
     def clipboard(self, mime):
         return x_clipboard(mime)
+
+    def print_pdf(self):
+        """WebKitWebDriver cannot print: a WebKitGTK view of its own (webkit_print.py) opens the same
+        page, shows the simulation window, presses "Drucker" and prints it to a PDF file."""
+        try:
+            import gi
+            gi.require_version("WebKit2", "4.1")
+        except (ImportError, ValueError):
+            raise Unsupported("no WebKitGTK for Python (gir1.2-webkit2-4.1) to print with")
+        url = self.js("return location.href;")
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "print.pdf")
+            subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "webkit_print.py"),
+                            url, out], check=True, timeout=180,
+                           # GTK names its printer to a file in the user's language: in English here.
+                           env=dict(self.env, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8"))
+            with open(out, "rb") as f:
+                return f.read()
 
     # WebKitWebDriver passes on no console; what the page reports from the moment it was opened is
     # caught inside it: exceptions, rejected promises, refused resources, console.error.
