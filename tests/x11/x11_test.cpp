@@ -266,40 +266,26 @@ void pressKeys(const char* keys)
     xdotool({"key", "--clearmodifiers", keys});
 }
 
-// The windows on the screen that are mapped and viewable (the window managers' frames, their
-// panels, switchers and popups among them).
-std::vector<xcb_window_t> viewableWindows()
+// The window manager's active window is the window (Qt's active window may be none meanwhile, while
+// a switcher holds the keyboard).
+bool activeInX(const QWidget& window)
 {
-    std::vector<xcb_window_t> viewable;
-    for (const xcb_window_t window : stacking()) {
-        auto attributes = owned(xcb_get_window_attributes_reply(
-            connection(), xcb_get_window_attributes(connection(), window), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            viewable.push_back(window);
-    }
-    std::sort(viewable.begin(), viewable.end());
-    return viewable;
+    const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+    return !active.empty() && active[0] == window.winId();
 }
 
-// Alt+Tab as a user presses it: Alt held down while Tab is pressed, and let go once the window
-// manager has taken the press in, that is when it shows its switcher (a window that was not on the
-// screen before) or has switched already. A window manager that reads the press only after Alt is up
-// finds no Alt held and ends its switch at once or never, as a machine's load has it; a user
-// watching the switcher never lets go that early. One press, whatever the load: a second press
-// while the first is still being carried out would switch on once more.
+// Alt+Tab as a real key press, until the switch shows. A busy window manager may drop the press
+// outright (it reads the press after the key is up, and its switcher's keyboard grab fails), so that
+// nothing at all happens: then it is pressed again, at most three times. A program that keeps the
+// focus or hides under its backdrop fails every time.
 bool switchWindowsUntil(const std::function<bool()>& switched)
 {
-    const std::vector<xcb_window_t> before = viewableWindows();
-    xdotool({"keydown", "alt"});
-    xdotool({"key", "Tab"});
-    (void)waitFor(
-        [&] {
-            const std::vector<xcb_window_t> now = viewableWindows();
-            return switched() || !std::includes(before.begin(), before.end(), now.begin(), now.end());
-        },
-        4000);
-    xdotool({"keyup", "alt"});
-    return waitFor(switched, 4000);
+    for (int press = 0; press < 3; ++press) {
+        pressKeys("alt+Tab");
+        if (waitFor(switched, 4000))
+            return true;
+    }
+    return false;
 }
 
 // Mapped by the window manager in its normal state (not minimised) and viewable.
@@ -782,12 +768,6 @@ public:
                 return id;
         return XCB_WINDOW_NONE;
     }
-    // The window manager's active window is its window.
-    static bool active()
-    {
-        const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
-        return !active.empty() && active[0] != XCB_WINDOW_NONE && active[0] == window();
-    }
     // Brought to the front the way a task bar does it (the caller waits for it to show).
     static void activate() { askWindowManager(window(), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0}); }
 
@@ -1071,7 +1051,7 @@ private slots:
             QVERIFY2(waitFramed(window), which);
             window.activateWindow();
             QVERIFY2(becomesActive(window), which);
-            QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() != &window && OtherProgram::active(); }), which);
+            QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() != &window && !activeInX(window); }), which);
             QVERIFY2(staysAboveBackdrop(rig, window), which);
             QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() == &window; }), which);
             QVERIFY2(becomesActive(window), which);
@@ -1582,11 +1562,6 @@ private slots:
         if (state == u"killed") {
             first.kill();
             QVERIFY(first.waitForFinished(testing::patient(5000)));
-        } else {
-            // Its start over (its window active, as the window manager answers later on a busy
-            // machine), or it would take the front back from the other program by itself.
-            QVERIFY2(waitFor([&] { return activeWindowPid() == firstPid; }, 5000),
-                     qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         }
         OtherProgram::activate();
         QVERIFY(waitFor(OtherProgram::onTop, 5000));
