@@ -2,6 +2,7 @@
 #include "pacing.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tamrel {
 
@@ -69,6 +70,28 @@ void StepPacer::wait(Clock& clock, double seconds)
     // The moment the wait really ended: late (after a long pump, or a pause that got the processor back
     // late), the next step keeps the pace from here instead of being cut short.
     m_lastEnd = now;
+}
+
+FramePacer::FramePacer(Clock& clock, std::function<void()> nextFrame, double frameSeconds)
+    : m_clock(clock), m_nextFrame(std::move(nextFrame)), m_frame(frameSeconds)
+{
+}
+
+void FramePacer::wait(double seconds)
+{
+    if (!(seconds > 0.0))
+        return;
+    double now = m_clock.monotonicSeconds();
+    double due = m_due ? *m_due + seconds : now;
+    // Held up between the waits, or so far behind that catching up would race: from now on.
+    if (now - m_returned > seconds + m_frame || now - due > kCatchUpSeconds)
+        due = now;
+    while (due > now + m_frame) {
+        m_nextFrame();
+        now = m_clock.monotonicSeconds();
+    }
+    m_due = due;
+    m_returned = now;
 }
 
 } // namespace tamrel

@@ -13,6 +13,7 @@
 #include "sim_window.h"
 #include "speed_scroll_bar.h"
 #include "start_controller.h"
+#include "texts.h"
 #include "unit_mapping.h"
 #include "x11_window_hints.h"
 
@@ -48,6 +49,8 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -62,6 +65,7 @@
 #include <vector>
 
 using namespace tamrel;
+namespace texts = tamrel::testing::texts;
 
 namespace {
 
@@ -1514,6 +1518,66 @@ private slots:
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
     }
 
+    // Limits on open files and on address space (ulimit -n, ulimit -v): below what the program needs
+    // it says so and ends at once, with no crash and no hang; a soft limit below a higher hard one it
+    // raises; at exactly what it needs a lesson with the save dialog goes through. On a server of
+    // its own.
+    void lowLimits_data()
+    {
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<qulonglong>("soft");
+        QTest::addColumn<qulonglong>("hard");
+        QTest::addColumn<QString>("refusal"); // empty: the lesson goes through
+        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
+        QTest::newRow("ulimit -n 10") << int(RLIMIT_NOFILE) << 10ULL << 10ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(10));
+        QTest::newRow("ulimit -n 63") << int(RLIMIT_NOFILE) << 63ULL << 63ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(63));
+        QTest::newRow("ulimit -n 64") << int(RLIMIT_NOFILE) << 64ULL << 64ULL << QString();
+        QTest::newRow("ulimit -S -n 10") << int(RLIMIT_NOFILE) << 10ULL << 4096ULL << QString();
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space unlimited
+        QTest::newRow("ulimit -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << 100000ULL * 1024
+                                          << QString::fromStdString(texts::startup::tooLittleMemory(97));
+        QTest::newRow("ulimit -v 1048576") << int(RLIMIT_AS) << 1024ULL << 1024ULL << QString();
+        QTest::newRow("ulimit -S -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << unlimited << QString();
+#endif
+    }
+    void lowLimits()
+    {
+        QFETCH(int, resource);
+        QFETCH(qulonglong, soft);
+        QFETCH(qulonglong, hard);
+        QFETCH(QString, refusal);
+        if (resource == RLIMIT_AS && soft == 1024) // the need, in MiB
+            soft = hard = 1024ULL * 1024 * 1024;
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
+        const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
+        QProcess program;
+        program.setProcessEnvironment(server.environment());
+        program.setChildProcessModifier([=] {
+            const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+            ::setrlimit(resource, &limit);
+        });
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-end"), picture});
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(5000);
+        });
+        QVERIFY2(program.waitForFinished(refusal.isEmpty() ? 60000 : 10000), "the program did not end");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(program.exitCode(), 1);
+            QCOMPARE(said, refusal);
+            return;
+        }
+        QVERIFY2(program.exitCode() == 0, qPrintable(said));
+        QVERIFY(!QImage(picture).isNull());
+    }
+
     // A second start (a double click too many) brings the running program's window to the front,
     // over the other program that was active, and ends without a window of its own: while the first
     // shows its menu and while it runs. After the first was killed, a start is the program again.
@@ -1562,8 +1626,7 @@ private slots:
         QVERIFY2(second.waitForFinished(20000), "the second start did not end");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
-                 QStringLiteral("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n"));
+        QCOMPARE(second.readAllStandardError().toStdString(), texts::startup::kOtherInFront);
         QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 5000),
                  qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         // The backdrop over the other program again, beneath the program's window.
@@ -1594,7 +1657,7 @@ private slots:
         const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
 
         Child program(server, {QStringLiteral("--save-and-end"), picture}, environment);
-        QVERIFY2(program.process.waitForFinished(120000), "the program did not end");
+        QVERIFY2(program.process.waitForFinished(60000), "the program did not end");
         QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
                  program.process.readAllStandardError().constData());
         const QStringList left = processesMarked(mark);
@@ -1790,8 +1853,8 @@ int runUntilKilled(int argc, char** argv)
                          [](Program&, SimWindow&) { std::_Exit(5); });
 }
 
-// The files test's program: the picture saved as a user saves it (Ctrl+S, the name typed into the
-// desktop's save dialog, Enter), then the program ended through its menu.
+// The files test's program: the picture saved as a user saves it (the window's Ctrl+S, the name typed
+// into the desktop's save dialog, Enter), then the program ended through its menu.
 int saveAndEnd(int argc, char** argv, const QString& picture)
 {
     return runProgram(argc, argv, [picture](Program& program) {
@@ -1811,7 +1874,10 @@ int saveAndEnd(int argc, char** argv, const QString& picture)
                 QTimer::singleShot(0, program.menu().cmda(), &QPushButton::click);
             } else if (*step == 1 && sim && sim->isVisible()) {
                 *step = 2;
-                QTimer::singleShot(0, sim, [sim] { QTest::keyClick(sim, Qt::Key_S, Qt::ControlModifier); });
+                // The window's Ctrl+S, whether or not the window manager has made the window active yet.
+                for (QAction* action : sim->actions())
+                    if (action->shortcuts().contains(QKeySequence(QKeySequence::Save)))
+                        QTimer::singleShot(0, action, &QAction::trigger);
             } else if (*step == 3 && sim && !QApplication::activeModalWidget()) {
                 *step = 4;
                 QTimer::singleShot(0, control<QPushButton>(sim, "cmdNeu"), &QPushButton::click);

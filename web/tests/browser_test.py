@@ -516,22 +516,43 @@ class Runs(BrowserTestCase):
         x, y, w, h, cw, ch = client
         scale = (right - left) / w
         self.assertAlmostEqual((bottom - top) / scale, h, delta=0.05 * h, msg="the read-out box's shape")
-        self.assertGreaterEqual(left - x * scale, -1, "the window's left edge on the page")
-        self.assertGreaterEqual(top - y * scale, -1, "the window's top edge on the page")
-        self.assertLessEqual(left + (cw - x) * scale, width + 1, "the window's right edge on the page")
-        self.assertLessEqual(top + (ch - y) * scale, height + 1, "the window's bottom edge on the page")
+        # The window's edges from the page's edges in mm (48 pixels to the inch): clear of the border a
+        # printer cannot print on.
+        mm = 25.4 / 48
+        edges = {"left": (left - x * scale) * mm, "top": (top - y * scale) * mm,
+                 "right": (width - left - (cw - x) * scale) * mm, "bottom": (height - top - (ch - y) * scale) * mm}
+        print("\nprinted page %.0f x %.0f mm, the window %.0f %% of its size, %s mm from the edges"
+              % (width * mm, height * mm, 100 * scale * 2, ", ".join("%s %.1f" % e for e in edges.items())), file=sys.stderr)
+        for edge, distance in edges.items():
+            self.assertGreaterEqual(distance, 5, "the window's %s edge on the page" % edge)
 
     def test_copy_puts_the_measured_values_and_the_picture_on_the_clipboard(self):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        self.driver.keys("#cmdStart", Keys.CONTROL, "c")
-        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard")
-        # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
-        self.assertEqual(text.decode("utf-8").replace("\r\n", "\n"), "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
-        width, height, pixels = decode_png(p.wait(lambda: self.driver.clipboard("image/png"), "the picture"))
-        self.assertEqual((width, height), (758, 573))
-        self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+        table = "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA
+
+        def from_menu(item):
+            # The picture's menu, opened from the keyboard, and its item clicked.
+            self.driver.keys("#cmdStart", Keys.SHIFT, Keys.F10)
+            p.wait(lambda: p.shown("canvasMenu"), "the picture's menu")
+            self.driver.click("#" + item)
+
+        cases = [("Ctrl+C", lambda: self.driver.keys("#cmdStart", Keys.CONTROL, "c"), table),
+                 ("Messwerte kopieren", lambda: from_menu("menuCopyValues"), table),
+                 ("Bild kopieren", lambda: from_menu("menuCopyPicture"), None)]
+        for name, copy, text in cases:
+            with self.subTest(name):
+                # What another program put there before.
+                self.driver.put_on_clipboard("vorher")
+                copy()
+                png = p.wait(lambda: self.driver.clipboard("image/png"), "the picture on the clipboard")
+                width, height, pixels = decode_png(png)
+                self.assertEqual((width, height), (758, 573))
+                self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+                held = self.driver.clipboard("text/plain")
+                # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
+                self.assertEqual(held and held.decode("utf-8").replace("\r\n", "\n"), text)
 
 
 class Saving(BrowserTestCase):

@@ -12,6 +12,7 @@
 #include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "start_limits.h"
 #include "unit_mapping.h"
 #include "x11_window_hints.h"
 
@@ -286,6 +287,10 @@ double fittingScaleFactor(double wanted, QSize work, QSize frame)
 
 int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
 {
+    if (const std::string why = takeNeededLimits(); !why.empty()) {
+        std::fputs(why.c_str(), stderr);
+        return 1;
+    }
     preferX11WhereOffered(argc, argv);
     fitScaleToScreen(argc, argv);
     useOnlyProgramFontFiles();
