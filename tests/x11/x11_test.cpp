@@ -13,7 +13,9 @@
 #include "sim_window.h"
 #include "speed_scroll_bar.h"
 #include "start_controller.h"
+#include "texts.h"
 #include "unit_mapping.h"
+#include "x11_window_hints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +49,8 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -61,6 +65,7 @@
 #include <vector>
 
 using namespace tamrel;
+namespace texts = tamrel::testing::texts;
 
 namespace {
 
@@ -806,6 +811,23 @@ private slots:
             const QSize frame = outerFrame(*sim).size() - clientArea(*sim).size();
             QVERIFY2(frame.width() <= kFrameAllowanceWidth && frame.height() <= kFrameAllowanceHeight,
                      qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
+            // The frame the window manager says before the program starts (what the projector action
+            // reckons with) is the one it draws, where it says one.
+            const std::optional<QMargins> announced = x11FrameBeforeMapping();
+            const QRect outer = outerFrame(*sim);
+            const QRect client = clientArea(*sim);
+            const QMargins drawn(client.left() - outer.left(), client.top() - outer.top(),
+                                 outer.right() - client.right(), outer.bottom() - client.bottom());
+            QStringList supported;
+            for (const std::uint32_t atom : property32(rootWindow(), "_NET_SUPPORTED"))
+                supported << atomName(atom);
+            QVERIFY2(announced || !supported.contains("_NET_REQUEST_FRAME_EXTENTS"), "no frame announced");
+            if (announced)
+                QVERIFY2(*announced == drawn,
+                         qPrintable(QStringLiteral("announced %1 %2 %3 %4, drawn %5 %6 %7 %8")
+                                        .arg(announced->left()).arg(announced->top()).arg(announced->right())
+                                        .arg(announced->bottom()).arg(drawn.left()).arg(drawn.top())
+                                        .arg(drawn.right()).arg(drawn.bottom())));
 
             const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
             ModalWatch watch([&](QWidget* modal) {
@@ -1151,6 +1173,79 @@ private slots:
         QVERIFY(dialogSeen);
     }
 
+    // One X screen of two monitors (a laptop's 1920 x 1080 and, to its right, a projector's
+    // 1280 x 1024), the pointer on the projector at the start: the backdrop covers that monitor and no
+    // more, the menu and the simulation window are centred on it, a dialog is at its place from its
+    // corner; the projector action takes its work area (1.5; the whole screen's would give 1.75), and a
+    // factor set by hand that does not fit is lowered to it, with a word on the error output.
+    void onePointersMonitor()
+    {
+        const QRect projector(1920, 0, 1280, 1024);
+        QCOMPARE(QGuiApplication::screens().size(), qsizetype{2});
+        moveMouseTo(projector.center());
+        const auto centredOn = [](const QRect& frame, const QRect& monitor) {
+            return std::abs(frame.center().x() - monitor.center().x()) <= 1
+                   && std::abs(frame.center().y() - monitor.center().y()) <= 1;
+        };
+        {
+            Rig rig;
+            rig.program.start();
+            QVERIFY(waitFramed(rig.program.menu()));
+            const auto backdropOnProjector = [&] {
+                const QRect backdrop = outerFrame(rig.program.backdrop());
+                return projector.contains(backdrop) && backdrop.width() == projector.width();
+            };
+            QVERIFY2(QTest::qWaitFor(backdropOnProjector, 3000), qPrintable(describe(outerFrame(rig.program.backdrop()))));
+            QVERIFY2(QTest::qWaitFor([&] { return centredOn(outerFrame(rig.program.menu()), projector); }, 3000),
+                     qPrintable(describe(outerFrame(rig.program.menu()))));
+            rig.program.menu().cmda()->click();
+            SimWindow* sim = rig.program.simulation();
+            QVERIFY(sim && waitFramed(*sim));
+            QVERIFY2(QTest::qWaitFor([&] { return centredOn(outerFrame(*sim), projector); }, 3000),
+                     qPrintable(describe(outerFrame(*sim))));
+            const QPoint wanted = projector.topLeft()
+                                  + QPoint(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
+            QRect dialog;
+            ModalWatch watch([&](QWidget* modal) {
+                (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+                dialog = outerFrame(*modal);
+                qobject_cast<QDialog*>(modal)->reject();
+            });
+            control<QPushButton>(sim, "cmdStart")->click();
+            QVERIFY2(dialog.topLeft() == wanted, qPrintable(describe(dialog)));
+        }
+
+        // The program as the menu entry starts it: the menu's size tells the factor (500 x 289 at 1).
+        const auto started = [&](const QStringList& variables, QByteArray* said) {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+            for (const QString& variable : variables)
+                environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(TAMREL_PROGRAM), {});
+            QRect menu;
+            (void)QTest::qWaitFor(
+                [&] {
+                    QProcess search;
+                    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tamrel-Quisbo-Experiment$"});
+                    search.waitForFinished();
+                    const QByteArray id = search.readAllStandardOutput().trimmed();
+                    menu = id.isEmpty() ? QRect() : screenRect(id.split('\n').first().toUInt());
+                    return centredOn(menu, projector) && menu.width() > 500;
+                },
+                20000);
+            program.kill();
+            program.waitForFinished();
+            *said = program.readAllStandardError();
+            return menu.size();
+        };
+        QByteArray said;
+        QCOMPARE(started({QStringLiteral("TAMREL_PROJECTOR=1")}, &said), QSize(750, 434));
+        QCOMPARE(started({QStringLiteral("QT_SCALE_FACTOR=2")}, &said), QSize(750, 434));
+        QVERIFY2(said.contains("QT_SCALE_FACTOR=2") && said.contains("1.5"), said.constData());
+    }
+
     // During a mode-a run: a right click on the scroll bar opens nothing and the run goes on; while
     // the left button is held on the slider the run stands still, and it goes on after the release.
     void speedScrollBar()
@@ -1423,6 +1518,66 @@ private slots:
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
     }
 
+    // Limits on open files and on address space (ulimit -n, ulimit -v): below what the program needs
+    // it says so and ends at once, with no crash and no hang; a soft limit below a higher hard one it
+    // raises; at exactly what it needs a lesson with the save dialog goes through. On a server of
+    // its own.
+    void lowLimits_data()
+    {
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<qulonglong>("soft");
+        QTest::addColumn<qulonglong>("hard");
+        QTest::addColumn<QString>("refusal"); // empty: the lesson goes through
+        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
+        QTest::newRow("ulimit -n 10") << int(RLIMIT_NOFILE) << 10ULL << 10ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(10));
+        QTest::newRow("ulimit -n 63") << int(RLIMIT_NOFILE) << 63ULL << 63ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(63));
+        QTest::newRow("ulimit -n 64") << int(RLIMIT_NOFILE) << 64ULL << 64ULL << QString();
+        QTest::newRow("ulimit -S -n 10") << int(RLIMIT_NOFILE) << 10ULL << 4096ULL << QString();
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space unlimited
+        QTest::newRow("ulimit -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << 100000ULL * 1024
+                                          << QString::fromStdString(texts::startup::tooLittleMemory(97));
+        QTest::newRow("ulimit -v 1048576") << int(RLIMIT_AS) << 1024ULL << 1024ULL << QString();
+        QTest::newRow("ulimit -S -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << unlimited << QString();
+#endif
+    }
+    void lowLimits()
+    {
+        QFETCH(int, resource);
+        QFETCH(qulonglong, soft);
+        QFETCH(qulonglong, hard);
+        QFETCH(QString, refusal);
+        if (resource == RLIMIT_AS && soft == 1024) // the need, in MiB
+            soft = hard = 1024ULL * 1024 * 1024;
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
+        const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
+        QProcess program;
+        program.setProcessEnvironment(server.environment());
+        program.setChildProcessModifier([=] {
+            const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+            ::setrlimit(resource, &limit);
+        });
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-end"), picture});
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(5000);
+        });
+        QVERIFY2(program.waitForFinished(refusal.isEmpty() ? 60000 : 10000), "the program did not end");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(program.exitCode(), 1);
+            QCOMPARE(said, refusal);
+            return;
+        }
+        QVERIFY2(program.exitCode() == 0, qPrintable(said));
+        QVERIFY(!QImage(picture).isNull());
+    }
+
     // A second start (a double click too many) brings the running program's window to the front,
     // over the other program that was active, and ends without a window of its own: while the first
     // shows its menu and while it runs. After the first was killed, a start is the program again.
@@ -1471,8 +1626,7 @@ private slots:
         QVERIFY2(second.waitForFinished(20000), "the second start did not end");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
-                 QStringLiteral("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n"));
+        QCOMPARE(second.readAllStandardError().toStdString(), texts::startup::kOtherInFront);
         QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 5000),
                  qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         // The backdrop over the other program again, beneath the program's window.
@@ -1503,7 +1657,7 @@ private slots:
         const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
 
         Child program(server, {QStringLiteral("--save-and-end"), picture}, environment);
-        QVERIFY2(program.process.waitForFinished(120000), "the program did not end");
+        QVERIFY2(program.process.waitForFinished(60000), "the program did not end");
         QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
                  program.process.readAllStandardError().constData());
         const QStringList left = processesMarked(mark);
@@ -1699,8 +1853,8 @@ int runUntilKilled(int argc, char** argv)
                          [](Program&, SimWindow&) { std::_Exit(5); });
 }
 
-// The files test's program: the picture saved as a user saves it (Ctrl+S, the name typed into the
-// desktop's save dialog, Enter), then the program ended through its menu.
+// The files test's program: the picture saved as a user saves it (the window's Ctrl+S, the name typed
+// into the desktop's save dialog, Enter), then the program ended through its menu.
 int saveAndEnd(int argc, char** argv, const QString& picture)
 {
     return runProgram(argc, argv, [picture](Program& program) {
@@ -1720,7 +1874,10 @@ int saveAndEnd(int argc, char** argv, const QString& picture)
                 QTimer::singleShot(0, program.menu().cmda(), &QPushButton::click);
             } else if (*step == 1 && sim && sim->isVisible()) {
                 *step = 2;
-                QTimer::singleShot(0, sim, [sim] { QTest::keyClick(sim, Qt::Key_S, Qt::ControlModifier); });
+                // The window's Ctrl+S, whether or not the window manager has made the window active yet.
+                for (QAction* action : sim->actions())
+                    if (action->shortcuts().contains(QKeySequence(QKeySequence::Save)))
+                        QTimer::singleShot(0, action, &QAction::trigger);
             } else if (*step == 3 && sim && !QApplication::activeModalWidget()) {
                 *step = 4;
                 QTimer::singleShot(0, control<QPushButton>(sim, "cmdNeu"), &QPushButton::click);
