@@ -530,13 +530,29 @@ class Runs(BrowserTestCase):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        self.driver.keys("#cmdStart", Keys.CONTROL, "c")
-        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard")
-        # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
-        self.assertEqual(text.decode("utf-8").replace("\r\n", "\n"), "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
-        width, height, pixels = decode_png(p.wait(lambda: self.driver.clipboard("image/png"), "the picture"))
-        self.assertEqual((width, height), (758, 573))
-        self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+        table = "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA
+
+        def from_menu(item):
+            # The picture's menu, opened from the keyboard, and its item clicked.
+            self.driver.keys("#cmdStart", Keys.SHIFT, Keys.F10)
+            p.wait(lambda: p.shown("canvasMenu"), "the picture's menu")
+            self.driver.click("#" + item)
+
+        cases = [("Ctrl+C", lambda: self.driver.keys("#cmdStart", Keys.CONTROL, "c"), table),
+                 ("Messwerte kopieren", lambda: from_menu("menuCopyValues"), table),
+                 ("Bild kopieren", lambda: from_menu("menuCopyPicture"), None)]
+        for name, copy, text in cases:
+            with self.subTest(name):
+                # What another program put there before.
+                self.driver.put_on_clipboard("vorher")
+                copy()
+                png = p.wait(lambda: self.driver.clipboard("image/png"), "the picture on the clipboard")
+                width, height, pixels = decode_png(png)
+                self.assertEqual((width, height), (758, 573))
+                self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+                held = self.driver.clipboard("text/plain")
+                # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
+                self.assertEqual(held and held.decode("utf-8").replace("\r\n", "\n"), text)
 
 
 class Saving(BrowserTestCase):
