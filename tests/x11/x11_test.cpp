@@ -1600,12 +1600,21 @@ private slots:
                      && first.readLine().startsWith("ready"),
                  first.readAllStandardError().constData());
         const qint64 firstPid = first.processId();
+        // The first has come up as a start does (active, the backdrop beneath it) before the other
+        // program is brought over it.
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 10000),
+                 qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         if (state == u"killed") {
             first.kill();
             QVERIFY(first.waitForFinished(5000));
         }
-        OtherProgram::activate();
-        QVERIFY(QTest::qWaitFor(OtherProgram::onTop, 5000));
+        // Again if the first's own raise at its activation comes in late, over the other program.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                OtherProgram::activate();
+                return QTest::qWaitFor(OtherProgram::onTop, 1000);
+            },
+            15000));
 
         QProcess second;
         second.start(QStringLiteral(TAMREL_PROGRAM), {});
