@@ -812,18 +812,14 @@ private slots:
             QVERIFY2(frame.width() <= kFrameAllowanceWidth && frame.height() <= kFrameAllowanceHeight,
                      qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
             // The frame the window manager says before the program starts (what the projector action
-            // reckons with) is the one it draws, where it says one.
+            // reckons with) is the one it draws.
             const std::optional<QMargins> announced = x11FrameBeforeMapping();
             const QRect outer = outerFrame(*sim);
             const QRect client = clientArea(*sim);
             const QMargins drawn(client.left() - outer.left(), client.top() - outer.top(),
                                  outer.right() - client.right(), outer.bottom() - client.bottom());
-            QStringList supported;
-            for (const std::uint32_t atom : property32(rootWindow(), "_NET_SUPPORTED"))
-                supported << atomName(atom);
-            QVERIFY2(announced || !supported.contains("_NET_REQUEST_FRAME_EXTENTS"), "no frame announced");
-            if (announced)
-                QVERIFY2(*announced == drawn,
+            QVERIFY2(announced, "the window manager told no frame");
+            QVERIFY2(*announced == drawn,
                          qPrintable(QStringLiteral("announced %1 %2 %3 %4, drawn %5 %6 %7 %8")
                                         .arg(announced->left()).arg(announced->top()).arg(announced->right())
                                         .arg(announced->bottom()).arg(drawn.left()).arg(drawn.top())
@@ -1604,12 +1600,21 @@ private slots:
                      && first.readLine().startsWith("ready"),
                  first.readAllStandardError().constData());
         const qint64 firstPid = first.processId();
+        // The first has come up as a start does (active, the backdrop beneath it) before the other
+        // program is brought over it.
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 10000),
+                 qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         if (state == u"killed") {
             first.kill();
             QVERIFY(first.waitForFinished(5000));
         }
-        OtherProgram::activate();
-        QVERIFY(QTest::qWaitFor(OtherProgram::onTop, 5000));
+        // Again if the first's own raise at its activation comes in late, over the other program.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                OtherProgram::activate();
+                return QTest::qWaitFor(OtherProgram::onTop, 1000);
+            },
+            15000));
 
         QProcess second;
         second.start(QStringLiteral(TAMREL_PROGRAM), {});
