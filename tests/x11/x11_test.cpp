@@ -16,6 +16,7 @@
 #include "start_controller.h"
 #include "texts.h"
 #include "unit_mapping.h"
+#include "x11_window_hints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -856,6 +857,19 @@ private slots:
             const QSize frame = outerFrame(*sim).size() - clientArea(*sim).size();
             QVERIFY2(frame.width() <= kFrameAllowanceWidth && frame.height() <= kFrameAllowanceHeight,
                      qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
+            // The frame the window manager says before the program starts (what the projector action
+            // reckons with) is the one it draws.
+            const std::optional<QMargins> announced = x11FrameBeforeMapping();
+            const QRect outer = outerFrame(*sim);
+            const QRect client = clientArea(*sim);
+            const QMargins drawn(client.left() - outer.left(), client.top() - outer.top(),
+                                 outer.right() - client.right(), outer.bottom() - client.bottom());
+            QVERIFY2(announced, "the window manager told no frame");
+            QVERIFY2(*announced == drawn,
+                         qPrintable(QStringLiteral("announced %1 %2 %3 %4, drawn %5 %6 %7 %8")
+                                        .arg(announced->left()).arg(announced->top()).arg(announced->right())
+                                        .arg(announced->bottom()).arg(drawn.left()).arg(drawn.top())
+                                        .arg(drawn.right()).arg(drawn.bottom())));
 
             const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
             ModalWatch watch([&](QWidget* modal) {
@@ -1199,6 +1213,79 @@ private slots:
         });
         control<QPushButton>(sim, "cmdStart")->click();
         QVERIFY(dialogSeen);
+    }
+
+    // One X screen of two monitors (a laptop's 1920 x 1080 and, to its right, a projector's
+    // 1280 x 1024), the pointer on the projector at the start: the backdrop covers that monitor and no
+    // more, the menu and the simulation window are centred on it, a dialog is at its place from its
+    // corner; the projector action takes its work area (1.5; the whole screen's would give 1.75), and a
+    // factor set by hand that does not fit is lowered to it, with a word on the error output.
+    void onePointersMonitor()
+    {
+        const QRect projector(1920, 0, 1280, 1024);
+        QCOMPARE(QGuiApplication::screens().size(), qsizetype{2});
+        moveMouseTo(projector.center());
+        const auto centredOn = [](const QRect& frame, const QRect& monitor) {
+            return std::abs(frame.center().x() - monitor.center().x()) <= 1
+                   && std::abs(frame.center().y() - monitor.center().y()) <= 1;
+        };
+        {
+            Rig rig;
+            rig.program.start();
+            QVERIFY(waitFramed(rig.program.menu()));
+            const auto backdropOnProjector = [&] {
+                const QRect backdrop = outerFrame(rig.program.backdrop());
+                return projector.contains(backdrop) && backdrop.width() == projector.width();
+            };
+            QVERIFY2(waitFor(backdropOnProjector, 3000), qPrintable(describe(outerFrame(rig.program.backdrop()))));
+            QVERIFY2(waitFor([&] { return centredOn(outerFrame(rig.program.menu()), projector); }, 3000),
+                     qPrintable(describe(outerFrame(rig.program.menu()))));
+            rig.program.menu().cmda()->click();
+            SimWindow* sim = rig.program.simulation();
+            QVERIFY(sim && waitFramed(*sim));
+            QVERIFY2(waitFor([&] { return centredOn(outerFrame(*sim), projector); }, 3000),
+                     qPrintable(describe(outerFrame(*sim))));
+            const QPoint wanted = projector.topLeft()
+                                  + QPoint(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
+            QRect dialog;
+            ModalWatch watch([&](QWidget* modal) {
+                (void)waitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+                dialog = outerFrame(*modal);
+                qobject_cast<QDialog*>(modal)->reject();
+            });
+            control<QPushButton>(sim, "cmdStart")->click();
+            QVERIFY2(dialog.topLeft() == wanted, qPrintable(describe(dialog)));
+        }
+
+        // The program as the menu entry starts it: the menu's size tells the factor (500 x 289 at 1).
+        const auto started = [&](const QStringList& variables, QByteArray* said) {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+            for (const QString& variable : variables)
+                environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(TAMREL_PROGRAM), {});
+            QRect menu;
+            (void)waitFor(
+                [&] {
+                    QProcess search;
+                    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tamrel-Quisbo-Experiment$"});
+                    search.waitForFinished();
+                    const QByteArray id = search.readAllStandardOutput().trimmed();
+                    menu = id.isEmpty() ? QRect() : screenRect(id.split('\n').first().toUInt());
+                    return centredOn(menu, projector) && menu.width() > 500;
+                },
+                20000);
+            program.kill();
+            program.waitForFinished();
+            *said = program.readAllStandardError();
+            return menu.size();
+        };
+        QByteArray said;
+        QCOMPARE(started({QStringLiteral("TAMREL_PROJECTOR=1")}, &said), QSize(750, 434));
+        QCOMPARE(started({QStringLiteral("QT_SCALE_FACTOR=2")}, &said), QSize(750, 434));
+        QVERIFY2(said.contains("QT_SCALE_FACTOR=2") && said.contains("1.5"), said.constData());
     }
 
     // During a mode-a run: a right click on the scroll bar opens nothing and the run goes on; while
@@ -1559,12 +1646,21 @@ private slots:
                      && first.readLine().startsWith("ready"),
                  first.readAllStandardError().constData());
         const qint64 firstPid = first.processId();
+        // The first has come up as a start does (active, the backdrop beneath it) before the other
+        // program is brought over it.
+        QVERIFY2(waitFor([&] { return activeWindowPid() == firstPid; }, 10000),
+                 qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         if (state == u"killed") {
             first.kill();
             QVERIFY(first.waitForFinished(testing::patient(5000)));
         }
-        OtherProgram::activate();
-        QVERIFY(waitFor(OtherProgram::onTop, 5000));
+        // Again if the first's own raise at its activation comes in late, over the other program.
+        QVERIFY(waitFor(
+            [] {
+                OtherProgram::activate();
+                return waitFor(OtherProgram::onTop, 1000);
+            },
+            15000));
 
         QProcess second;
         second.start(QStringLiteral(TAMREL_PROGRAM), {});
