@@ -1267,20 +1267,25 @@ private slots:
             program.setProcessEnvironment(environment);
             program.start(QStringLiteral(TAMREL_PROGRAM), {});
             QRect menu;
-            (void)waitFor(
+            const bool shown = waitFor(
                 [&] {
                     QProcess search;
                     search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tamrel-Quisbo-Experiment$"});
                     search.waitForFinished();
                     const QByteArray id = search.readAllStandardOutput().trimmed();
-                    menu = id.isEmpty() ? QRect() : screenRect(id.split('\n').first().toUInt());
-                    return centredOn(menu, projector) && menu.width() > 500;
+                    if (id.isEmpty())
+                        return false;
+                    // Centred is the frame, as the window manager draws it; the factor shows in
+                    // the client area's size.
+                    const xcb_window_t window = id.split('\n').first().toUInt();
+                    menu = screenRect(window);
+                    return centredOn(screenRect(frameOf(window)), projector) && menu.width() > 500;
                 },
                 20000);
             program.kill();
             program.waitForFinished();
             *said = program.readAllStandardError();
-            return menu.size();
+            return shown ? menu.size() : QSize();
         };
         QByteArray said;
         QCOMPARE(started({QStringLiteral("TAMREL_PROJECTOR=1")}, &said), QSize(750, 434));
