@@ -16,9 +16,11 @@ const speed = (() => {
     let thumb = null;
     const arrowWidth = 17;
     const thumbWidth = 16;
+    // The thumb's place as a share of the track, so it stands at its value while the window is
+    // still hidden (and has no width to measure) and at any size the window is shown at.
     const render = () => {
-        const track = bar.clientWidth - 2 * arrowWidth - thumbWidth;
-        thumb.style.left = (arrowWidth + Math.round((value - minimum) / (maximum - minimum) * track)) + 'px';
+        const share = (value - minimum) / (maximum - minimum);
+        thumb.style.left = 'calc(' + arrowWidth + 'px + (100% - ' + (2 * arrowWidth + thumbWidth) + 'px) * ' + share + ')';
         bar.setAttribute('aria-valuenow', String(value));
         bar.setAttribute('aria-valuetext', value + (value < 20 ? ', so schnell wie möglich' : ''));
     };

@@ -199,6 +199,12 @@ def core_trace():
     return ia, currents
 
 
+def chromium_only(test):
+    """Skips a check that needs one of Chromium's own DevTools commands (metrics, emulation)."""
+    if test.driver.capabilities.get("browserName") not in ("chrome", "chromium", "chrome-headless-shell"):
+        test.skipTest("needs Chromium's DevTools protocol")
+
+
 class BrowserTestCase(unittest.TestCase):
     scale = 1
 
@@ -507,6 +513,26 @@ class SpeedBarMouse(BrowserTestCase):
         self.assertEqual(now(), start + 1)
 
 
+    def test_the_thumb_stands_at_the_value_from_the_moment_the_window_opens(self):
+        p = self.page
+        # Where the thumb's left edge belongs: beyond the left arrow, its share of the track along.
+        place = ("const bar = document.getElementById('hsbSpeed'); const thumb = bar.querySelector('.thumb');"
+                 "const b = bar.getBoundingClientRect(); const k = b.width / bar.offsetWidth;"
+                 "const left = (thumb.getBoundingClientRect().left - b.left) / k - bar.clientLeft;"
+                 "const share = (Number(bar.getAttribute('aria-valuenow')) - 10) / 90;"
+                 "return [left, 17 + share * (bar.clientWidth - 50)];")
+        for visit in ("first", "again"):
+            with self.subTest(visit):
+                p.click("cmda")
+                p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+                left, want = p.js(place)
+                self.assertLess(abs(left - want), 1, "the thumb at value 50")
+                self.driver.find_element(By.ID, "hsbSpeed").send_keys(Keys.HOME)
+                p.wait(lambda: p.js(place)[0] < 18, "the thumb at the fast end")
+                p.click("cmdNeu")
+                p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+
+
 class Accessibility(BrowserTestCase):
     def test_every_control_has_a_german_name_and_the_picture_a_text(self):
         p = self.page
@@ -566,6 +592,58 @@ class Keyboard(BrowserTestCase):
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
         self.driver.find_element(By.ID, "hsbSpeed").send_keys(Keys.ENTER)
         self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
+
+
+class Lesson(BrowserTestCase):
+    def counts(self):
+        """The page's nodes and event listeners, after a full garbage collection (Chromium's own
+        counters), and the nodes in the document itself."""
+        for _ in range(3):
+            self.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        self.driver.execute_cdp_cmd("Performance.enable", {})
+        metrics = {m["name"]: m["value"] for m in self.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+        in_document = self.page.js("const w = document.createTreeWalker(document); let n = 1;"
+                                   "while (w.nextNode()) ++n; return n;")
+        return metrics["Nodes"], metrics["JSEventListeners"], in_document
+
+    def test_a_lesson_of_forty_runs_and_sweeps_leaves_nothing_behind(self):
+        chromium_only(self)
+        p = self.page
+        answered = 0
+
+        def visit(mode, runs, answers):
+            nonlocal answered
+            p.click(mode)
+            p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+            p.click("cmdtext")
+            p.dialog()
+            self.driver.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+            for _ in range(runs):
+                p.click("cmdStart")
+                for text in answers:
+                    p.dialog()
+                    p.answer(text)
+                    answered += 1
+                p.fastest()
+                if mode == "cmda":
+                    p.run_ended()
+                else:
+                    p.wait(lambda: not p.shown("cmdStart"), "the curve", timeout=120)
+            p.click("cmdNeu")
+            p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+
+        # Eight times four runs and a sweep, the help box read at each visit.
+        visit("cmda", 4, ("10.5", "2", ".3"))
+        visit("cmdb", 1, ("1", "2", ".3"))
+        before, answered_before = self.counts(), answered
+        for _ in range(7):
+            visit("cmda", 4, ("10.5", "2", ".3"))
+            visit("cmdb", 1, ("1", "2", ".3"))
+        after = self.counts()
+        self.assertEqual(after[1:], before[1:], "listeners and the document's nodes")
+        # Chromium's edit history keeps what each typed answer replaced in the field (two text nodes,
+        # up to its own bound of steps); beyond that nothing of a dialog may stay.
+        self.assertLessEqual(after[0] - before[0], 2 * (answered - answered_before), "nodes")
 
 
 class PictureAgreement(BrowserTestCase):
