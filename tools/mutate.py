@@ -52,13 +52,12 @@ LAYERS = {
                   ["sim_tests", "platform_tests", "idle_scene_test"], "gtest"),
     # The Qt layers with every Qt test program, the print tests and the X11 tier (each with the private
     # server CTest starts for it); not the package's tests, which build a Debian package.
-    "qt": Layer(["windows/*.cpp", "platform/qt_*.cpp", "platform/canvas_*.cpp", "platform/dialog_placement.cpp",
-                 "platform/display_text.cpp", "platform/canvas_*.h"],
+    "qt": Layer(["windows/qt/*.cpp", "platform/qt/*.cpp", "platform/qt/canvas_*.h"],
                 [], r"^(qt_|print_|windows_|stress_|desktop_|x11_)"),
 }
 # Not part of a layer: the start of the program (main only calls into program.cpp) and the plain
 # part's own test subjects, which the core's tests cover.
-NOT_MUTATED = {"windows/main.cpp"}
+NOT_MUTATED = {"windows/qt/main.cpp"}
 
 # ---------------------------------------------------------------------------------------------------
 # Reading C++ with the compiler's own parser (libclang), in the flags the build uses for the file.

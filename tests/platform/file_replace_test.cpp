@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A file written whole or not at all, on a real small disk: filled to below and above the 16 KiB a
 // buffered file device holds back until its close (where a short last write used to go unnoticed),
-// over an old file and under a new name; a read-only disk, a vanished folder, a folder in the way, a
-// link; no descriptor left open; and the reasons the user reads.
+// over an old file and under a new name; a read-only disk, a vanished folder, a folder in the way;
+// links, pipes, devices and sockets under the name; a save killed while it writes, with and without
+// unnamed files; no descriptor left open; and the reasons the user reads.
 
 #include "file_replace.h"
 #include "german_locale.h"
@@ -13,12 +14,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +80,24 @@ struct PictureDisk {
             GTEST_SKIP() << (d).disk.whyNot();                                                               \
         }                                                                                                    \
     } while (false)
+
+// Runs use() with every installed locale hidden from the C library's lookup (LOCPATH set to an
+// empty folder), as on a system that has none installed.
+template <typename Use>
+void withoutAnyLocale(Use use)
+{
+    char folder[] = "/tmp/tamrel-locale-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const char* before = std::getenv("LOCPATH");
+    const std::string keep = before ? before : "";
+    ::setenv("LOCPATH", folder, 1);
+    use();
+    if (before)
+        ::setenv("LOCPATH", keep.c_str(), 1);
+    else
+        ::unsetenv("LOCPATH");
+    fs::remove_all(folder);
+}
 
 constexpr std::size_t kKiB = 1024;
 
@@ -259,46 +293,351 @@ TEST(FileReplace, aLinkKeepsPointingAtTheReplacedFileAndPermissionsStay)
     EXPECT_EQ(entriesOf(d.folder()), (std::vector<std::string>{"Bild.png", "Verweis.png"}));
 }
 
-TEST(FileReplace, aFullDiskOrQuotaInTheProgramsWords)
+namespace {
+
+// Everything on the disk, each entry with what it is: a file with its bytes, a link with where it
+// points, a folder, a pipe, a device, a socket.
+// What a file holds, short enough to read in a failure: its size and a hash of its bytes.
+std::string fileDescription(const std::string& bytes)
 {
-    for (const int error : {ENOSPC, EDQUOT})
-        EXPECT_EQ(writeFailureReason(error), texts::notice::kDiskFull) << error;
+    return "file of " + std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
 }
 
-// A German system's own words: a German locale made for this test, as a German installation has it.
-TEST(FileReplace, otherFailuresInTheSystemsGermanWords)
+void describeFolder(const fs::path& folder, const fs::path& top, std::map<std::string, std::string>* contents)
+{
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(top).string();
+        if (name.starts_with(".filler"))
+            continue;
+        std::string& what = (*contents)[name];
+        switch (entry.symlink_status().type()) {
+        case fs::file_type::symlink:
+            what = "link to " + fs::read_symlink(entry.path()).string();
+            break;
+        case fs::file_type::regular:
+            what = fileDescription(readWholeFile(entry.path().string()));
+            break;
+        case fs::file_type::directory:
+            what = "folder";
+            describeFolder(entry.path(), top, contents);
+            break;
+        case fs::file_type::fifo:
+            what = "pipe";
+            break;
+        case fs::file_type::character:
+        case fs::file_type::block:
+            what = "device";
+            break;
+        case fs::file_type::socket:
+            what = "socket";
+            break;
+        default:
+            what = "other";
+        }
+    }
+}
+
+// Everything on the disk, each entry with what it is: a file with its bytes, a link with where it
+// points, a folder with what it holds, a pipe, a device, a socket.
+std::map<std::string, std::string> contentsOf(const SmallDisk& disk)
+{
+    std::map<std::string, std::string> contents;
+    describeFolder(disk.path(), disk.path(), &contents);
+    return contents;
+}
+
+bool makeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// Runs body() in a child process and waits for it; its exit status, or -1 for a child that a signal
+// ended (signal, when given, then tells which).
+int inChild(const std::function<int()>& body, int* signal = nullptr)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -2;
+    if (WIFSIGNALED(status) && signal)
+        *signal = WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// For the rest of this process, files may grow to limit bytes only: the kernel kills a save that
+// writes more (SIGXFSZ) in the middle of its writing, as a save dies with a killed program. No core
+// dump is written for it.
+void dieBeyond(std::size_t limit)
+{
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0);
+    const rlimit size{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+}
+
+// For the rest of this process, every folder refuses unnamed files (open with O_TMPFILE fails with
+// EOPNOTSUPP), as a FAT stick's folders do. False where the filter cannot be set up here.
+bool refuseUnnamedFiles()
+{
+#if defined(__x86_64__)
+    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+#if defined(__x86_64__) || defined(__aarch64__)
+    // The low half of openat()'s flags (both are little-endian): the O_TMPFILE bit beside O_DIRECTORY.
+    constexpr unsigned kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#endif
+}
+
+std::vector<std::string> hiddenTemporariesIn(const std::string& folder)
+{
+    std::vector<std::string> names = entriesOf(folder);
+    std::erase_if(names, [](const std::string& name) {
+        return !(name.starts_with(".tamrel-") && name.ends_with(".tmp") && name.size() == 20
+                 && name.find_first_not_of("0123456789abcdef", 8) == 16);
+    });
+    return names;
+}
+
+void makeOlder(const std::string& path, std::chrono::seconds by)
+{
+    fs::last_write_time(path, fs::last_write_time(path) - by);
+}
+
+} // namespace
+
+// What stands under the chosen name decides what a save does: a file is replaced (the tests above),
+// a link leads to the file it points to, made when it is not there yet, and the link stays; a
+// folder, a pipe, a device or a socket stays as it is, and so does everything else on the disk.
+TEST(FileReplace, whatStandsUnderTheName)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& folder)> make; // makes Bild.png in the folder
+        int result;
+        const char* written; // the file, relative to the disk, that holds the bytes afterwards
+    } cases[] = {
+        {"a named pipe", [](const std::string& f) { return ::mkfifo((f + "/Bild.png").c_str(), 0644) == 0; },
+         kNameIsAPipe, nullptr},
+        {"a device",
+         [](const std::string& f) { return ::mknod((f + "/Bild.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         kNameIsADevice, nullptr},
+        {"a socket", [](const std::string& f) { return makeSocket(f + "/Bild.png"); }, kNameIsASocket, nullptr},
+        {"a link to a named pipe",
+         [](const std::string& f) {
+             return ::mkfifo((f + "/Rohr").c_str(), 0644) == 0 && ::symlink("Rohr", (f + "/Bild.png").c_str()) == 0;
+         },
+         kNameIsAPipe, nullptr},
+        {"a link to a folder",
+         [](const std::string& f) {
+             return ::mkdir((f + "/Ordner").c_str(), 0755) == 0 && ::symlink("Ordner", (f + "/Bild.png").c_str()) == 0;
+         },
+         EISDIR, nullptr},
+        {"a link that points nowhere",
+         [](const std::string& f) { return ::symlink("Neu.png", (f + "/Bild.png").c_str()) == 0; }, 0,
+         "Bilder/Neu.png"},
+        {"a link into another folder that points nowhere",
+         [](const std::string& f) {
+             return ::mkdir((f + "/../Anderswo").c_str(), 0755) == 0
+                    && ::symlink("../Anderswo/Neu.png", (f + "/Bild.png").c_str()) == 0;
+         },
+         0, "Anderswo/Neu.png"},
+        {"a chain of links whose last points nowhere",
+         [](const std::string& f) {
+             return ::symlink("Mitte.png", (f + "/Bild.png").c_str()) == 0
+                    && ::symlink("Neu.png", (f + "/Mitte.png").c_str()) == 0;
+         },
+         0, "Bilder/Neu.png"},
+        {"a link by its full name to a file",
+         [](const std::string& f) {
+             writeWholeFile(f + "/Alt.png", "old");
+             return ::symlink((f + "/Alt.png").c_str(), (f + "/Bild.png").c_str()) == 0;
+         },
+         0, "Bilder/Alt.png"},
+        {"a link into a folder that is not there",
+         [](const std::string& f) { return ::symlink("weg/Neu.png", (f + "/Bild.png").c_str()) == 0; }, ENOENT,
+         nullptr},
+        {"two links pointing at each other",
+         [](const std::string& f) {
+             return ::symlink("Zwei.png", (f + "/Bild.png").c_str()) == 0
+                    && ::symlink("Bild.png", (f + "/Zwei.png").c_str()) == 0;
+         },
+         ELOOP, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureDisk d;
+        SKIP_WITHOUT_DISK(d);
+        ASSERT_TRUE(c.make(d.folder()));
+        auto expected = contentsOf(d.disk);
+        const std::string bytes = someBytes(3'000, 4);
+        if (c.written)
+            expected[c.written] = fileDescription(bytes);
+
+        EXPECT_EQ(replaceFileWhole(d.file("Bild.png"), bytes), c.result);
+
+        EXPECT_EQ(contentsOf(d.disk), expected);
+    }
+}
+
+// A save killed while it writes (here by the kernel, at a file size limit) leaves the folder as it
+// was: the bytes so far had no name there, and their space is free again.
+TEST(FileReplace, aSaveKilledWhileWritingLeavesNothing)
+{
+    for (const bool overOld : {false, true}) {
+        SCOPED_TRACE(overOld ? "over an old file" : "under a new name");
+        PictureDisk d;
+        SKIP_WITHOUT_DISK(d);
+        if (overOld)
+            writeWholeFile(d.file("Versuch.png"), someBytes(5'000, 1));
+        const auto before = contentsOf(d.disk);
+        const std::size_t free = d.disk.freeBytes();
+
+        int signal = 0;
+        EXPECT_EQ(inChild(
+                      [&] {
+                          dieBeyond(8 * kKiB);
+                          return replaceFileWhole(d.file("Versuch.png"), someBytes(40'000, 2));
+                      },
+                      &signal),
+                  -1);
+        EXPECT_EQ(signal, SIGXFSZ);
+
+        EXPECT_EQ(contentsOf(d.disk), before);
+        EXPECT_EQ(d.disk.freeBytes(), free);
+    }
+}
+
+// Where a folder has no unnamed files (a FAT stick), a save goes through a hidden file that has a
+// name; a killed save leaves that file behind. The next save into the folder removes it once it is
+// older than a minute; a younger one (perhaps another save going on) stays, and so does a user's
+// file that only looks alike.
+TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
+{
+    PictureDisk d;
+    SKIP_WITHOUT_DISK(d);
+    const std::string old = someBytes(5'000, 1);
+    writeWholeFile(d.file("Versuch.png"), old);
+    const auto saveRefusingUnnamedFiles = [&](const std::string& path, const std::string& bytes) {
+        return inChild([&] { return refuseUnnamedFiles() ? replaceFileWhole(path, bytes) : 255; });
+    };
+    if (inChild([] { return refuseUnnamedFiles() ? 0 : 1; }) != 0)
+        GTEST_SKIP() << "the system call filter that refuses unnamed files cannot be set up here";
+
+    const std::string bytes = someBytes(20'000, 2);
+    ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub1.png"), bytes), 0);
+    EXPECT_EQ(readWholeFile(d.file("Ub1.png")), bytes);
+    EXPECT_EQ(entriesOf(d.folder()), (std::vector<std::string>{"Ub1.png", "Versuch.png"}));
+
+    EXPECT_EQ(inChild([&] {
+                  dieBeyond(8 * kKiB);
+                  return refuseUnnamedFiles() ? replaceFileWhole(d.file("Versuch.png"), someBytes(40'000, 3)) : 255;
+              }),
+              -1);
+    const std::vector<std::string> left = hiddenTemporariesIn(d.folder());
+    ASSERT_EQ(left.size(), 1U);
+    EXPECT_EQ(readWholeFile(d.file("Versuch.png")), old);
+    writeWholeFile(d.file(".tamrel-notizen1.tmp"), "the user's own");
+    makeOlder(d.file(".tamrel-notizen1.tmp"), std::chrono::minutes(5));
+
+    // Still young: the next save leaves it.
+    ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub2.png"), bytes), 0);
+    EXPECT_EQ(hiddenTemporariesIn(d.folder()), left);
+
+    makeOlder(d.file(left[0].c_str()), std::chrono::seconds(61));
+    ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub3.png"), bytes), 0);
+    EXPECT_EQ(entriesOf(d.folder()),
+              (std::vector<std::string>{".tamrel-notizen1.tmp", "Ub1.png", "Ub2.png", "Ub3.png", "Versuch.png"}));
+    // With unnamed files, as on the program's usual disks, the leftover goes all the same.
+    writeWholeFile(d.file(left[0].c_str()), "left over");
+    makeOlder(d.file(left[0].c_str()), std::chrono::minutes(2));
+    ASSERT_EQ(replaceFileWhole(d.file("Ub4.png"), bytes), 0);
+    EXPECT_TRUE(hiddenTemporariesIn(d.folder()).empty());
+}
+
+// Every reason a save meets is the program's own, also where the system has no German locale: an
+// empty LOCPATH folder hides every installed locale from the lookup.
+TEST(FileReplace, theReasonsASaveMeetsInTheProgramsWordsWithoutAnyLocale)
+{
+    const struct {
+        int error;
+        std::string_view reason;
+    } cases[] = {
+        {ENOSPC, texts::notice::kDiskFull},      {EDQUOT, texts::notice::kDiskFull},
+        {EROFS, texts::notice::kReadOnly},       {EACCES, texts::notice::kNoPermission},
+        {EPERM, texts::notice::kNotAllowed},     {ENOENT, texts::notice::kFolderGone},
+        {ENOTDIR, texts::notice::kNotAFolder},   {EISDIR, texts::notice::kIsAFolder},
+        {kNameIsAPipe, texts::notice::kIsAPipe}, {kNameIsADevice, texts::notice::kIsADevice},
+        {kNameIsASocket, texts::notice::kIsASocket}, {EEXIST, texts::notice::kNameTakenMeanwhile},
+        {ENAMETOOLONG, texts::notice::kNameTooLong}, {EINVAL, texts::notice::kNameRefused},
+        {ELOOP, texts::notice::kLinkLoop},       {EIO, texts::notice::kWriteError},
+        {EFBIG, texts::notice::kTooLarge},       {EMFILE, texts::notice::kTooManyFiles},
+        {ENFILE, texts::notice::kTooManyFiles},  {ENOMEM, texts::notice::kNoMemory},
+        {EBUSY, texts::notice::kInUse},          {ETXTBSY, texts::notice::kInUse},
+        {ESTALE, texts::notice::kNetworkGone},   {ENOTCONN, texts::notice::kNetworkGone},
+        {ETIMEDOUT, texts::notice::kNetworkGone}, {EHOSTDOWN, texts::notice::kNetworkGone},
+        {EHOSTUNREACH, texts::notice::kNetworkGone}, {ENETDOWN, texts::notice::kNetworkGone},
+        {ENETUNREACH, texts::notice::kNetworkGone}, {ECONNRESET, texts::notice::kNetworkGone},
+        {ECONNABORTED, texts::notice::kNetworkGone},
+    };
+    withoutAnyLocale([&] {
+        for (const auto& c : cases)
+            EXPECT_EQ(writeFailureReason(c.error), c.reason) << c.error;
+    });
+}
+
+// The rare rest in a German system's own words: a German locale made for this test, as a German
+// installation has it.
+TEST(FileReplace, aRareFailureInTheSystemsGermanWords)
 {
     const GermanLocale german;
-    std::string readOnly;
-    std::string missing;
+    std::string crossDevice;
+    std::string overflow;
     german.whileFound([&] {
-        readOnly = writeFailureReason(EROFS);
-        missing = writeFailureReason(ENOENT);
+        crossDevice = writeFailureReason(EXDEV);
+        overflow = writeFailureReason(EOVERFLOW);
     });
     if (!german.available())
         GTEST_SKIP() << "no German locale can be made here (localedef and the locales package's de_DE)";
 
-    EXPECT_EQ(readOnly, "Das Dateisystem ist nur lesbar");
-    EXPECT_EQ(missing, "Datei oder Verzeichnis nicht gefunden");
+    EXPECT_EQ(crossDevice, "Ungültiger Link über Gerätegrenzen hinweg");
+    EXPECT_EQ(overflow, "Der Wert ist zu groß für den definierten Datentyp");
 }
 
-// A system without a German locale: the words of the locale the program runs in (here the tests' C
-// locale). An empty LOCPATH folder hides every installed locale from the lookup.
-TEST(FileReplace, withoutAGermanLocaleTheUsersOwnWords)
+// A system without a German locale: the rare rest in the words of the locale the program runs in
+// (here the tests' C locale).
+TEST(FileReplace, withoutAGermanLocaleARareFailureInTheUsersOwnWords)
 {
-    char folder[] = "/tmp/tamrel-locale-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(folder));
-    const char* before = std::getenv("LOCPATH");
-    const std::string keep = before ? before : "";
-    ::setenv("LOCPATH", folder, 1);
-    const std::string readOnly = writeFailureReason(EROFS);
-    if (before)
-        ::setenv("LOCPATH", keep.c_str(), 1);
-    else
-        ::unsetenv("LOCPATH");
-    fs::remove_all(folder);
+    std::string crossDevice;
+    withoutAnyLocale([&] { crossDevice = writeFailureReason(EXDEV); });
 
-    EXPECT_EQ(readOnly, std::strerror(EROFS));
+    EXPECT_EQ(crossDevice, std::strerror(EXDEV));
 }
 
 // The program saves many pictures in one session: no way through a save, taken or failed, may keep

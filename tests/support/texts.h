@@ -157,10 +157,34 @@ inline constexpr std::string_view kPrintFailed = "Der Ausdruck ist fehlgeschlage
 inline constexpr std::string_view kPrinterStopped =
     "Der Drucker ist angehalten. Der Auftrag wartet, bis er wieder freigegeben wird.";
 inline constexpr std::string_view kSaveTitle = "Bild speichern";
-// Followed by CR CR, the file's path, CR CR and the system's reason.
+// Followed by CR CR, the file's path, CR CR and the reason.
 inline constexpr std::string_view kSaveFailed = "Das Bild konnte nicht gespeichert werden:";
-// The reason given when the disk or the user's quota is full; other reasons are the system's own.
+// The reasons a save gives, in the program's own words (only a rare rest is the system's).
 inline constexpr std::string_view kDiskFull = "Auf dem Datenträger ist nicht genug Platz.";
+inline constexpr std::string_view kReadOnly = "Der Datenträger ist schreibgeschützt.";
+inline constexpr std::string_view kNoPermission = "Sie haben keine Berechtigung, hier zu schreiben.";
+inline constexpr std::string_view kNotAllowed = "Das Schreiben ist hier nicht erlaubt.";
+inline constexpr std::string_view kFolderGone =
+    "Den Ordner gibt es nicht (mehr). Vielleicht wurde der Datenträger entfernt.";
+inline constexpr std::string_view kNotAFolder = "Ein Teil des Pfades ist kein Ordner.";
+inline constexpr std::string_view kIsAFolder = "Unter diesem Namen gibt es bereits einen Ordner.";
+inline constexpr std::string_view kIsAPipe =
+    "Das ist keine gewöhnliche Datei, sondern eine benannte Pipe; sie bleibt unverändert.";
+inline constexpr std::string_view kIsADevice =
+    "Das ist keine gewöhnliche Datei, sondern ein Gerät; es bleibt unverändert.";
+inline constexpr std::string_view kIsASocket =
+    "Das ist keine gewöhnliche Datei, sondern ein Socket; er bleibt unverändert.";
+inline constexpr std::string_view kNameTakenMeanwhile = "Unter diesem Namen ist inzwischen eine andere Datei entstanden.";
+inline constexpr std::string_view kNameTooLong = "Der Name ist zu lang.";
+inline constexpr std::string_view kNameRefused = "Der Datenträger nimmt diesen Namen nicht an.";
+inline constexpr std::string_view kLinkLoop =
+    "Die Verknüpfung führt im Kreis oder über zu viele weitere Verknüpfungen.";
+inline constexpr std::string_view kWriteError = "Der Datenträger meldet einen Schreibfehler.";
+inline constexpr std::string_view kTooLarge = "Die Datei ist zu groß für diesen Datenträger.";
+inline constexpr std::string_view kTooManyFiles = "Das Programm kann keine weitere Datei öffnen.";
+inline constexpr std::string_view kNoMemory = "Es ist nicht genug Arbeitsspeicher frei.";
+inline constexpr std::string_view kInUse = "Die Datei wird gerade benutzt.";
+inline constexpr std::string_view kNetworkGone = "Die Verbindung zum Netzlaufwerk ist unterbrochen.";
 inline constexpr std::string_view kSaveFilter = "PNG-Bilder (*.png)";
 inline constexpr std::string_view kSaveFileName = "Tamrel-Quisbo-Experiment.png";
 } // namespace notice

@@ -9,7 +9,7 @@
 #include "platform_services.h"
 #include "qt_event_pump.h"
 #include "start_controller.h"
-#include "windows.h"
+#include "qt_windows.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 // they work whichever control has the focus, and inside the Start handler's event pumps too; they
 // only read the handler's state and the canvas, so a run goes on exactly as it would without them.
 
-#include "windows.h"
+#include "qt_windows.h"
 
 #include <QImage>
 #include <QObject>

@@ -6,7 +6,7 @@
 
 #include "menu_state.h"
 #include "platform_services.h"
-#include "windows.h"
+#include "qt_windows.h"
 
 #include <QObject>
 #include <QPointer>

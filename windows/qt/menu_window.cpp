@@ -5,7 +5,7 @@
 #include "coloured_button.h"
 #include "pacing.h"
 #include "qt_fonts.h"
-#include "windows.h"
+#include "qt_windows.h"
 #include "x11_window_hints.h"
 
 #include <QCloseEvent>

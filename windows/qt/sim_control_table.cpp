@@ -6,7 +6,7 @@
 #include "qt_fonts.h"
 #include "speed_scroll_bar.h"
 #include "start_controller.h"
-#include "windows.h"
+#include "qt_windows.h"
 #include "wrapping_button.h"
 
 #include <QLineEdit>
