@@ -43,13 +43,6 @@ const dialogs = (() => {
         open.answer = (value) => { if (open.finish) open.finish(value); };
         return open;
     };
-    const place = (dialog, left, top) => {
-        const width = dialog.offsetWidth;
-        const height = dialog.offsetHeight;
-        dialog.style.left = Math.max(0, Math.min(left, window.innerWidth - width)) + 'px';
-        dialog.style.top = Math.max(0, Math.min(top, window.innerHeight - height)) + 'px';
-    };
-
     let input = null;
     const inputDialog = () => {
         if (input) return input;
@@ -91,7 +84,7 @@ const dialogs = (() => {
             box.label.textContent = displayText(prompt);
             box.field.value = answer;
             const asked = box.ask(title);
-            place(box.dialog, left, top);
+            fit.place(box.dialog, left, top);
             box.field.focus();
             box.field.select();
             return asked;
@@ -102,8 +95,8 @@ const dialogs = (() => {
             box.text.textContent = displayText(text);
             box.text.scrollTop = 0;
             const asked = box.ask(title);
-            box.dialog.style.left = Math.max(0, (window.innerWidth - box.dialog.offsetWidth) / 2) + 'px';
-            box.dialog.style.top = Math.max(0, (window.innerHeight - box.dialog.offsetHeight) / 2) + 'px';
+            fit.place(box.dialog, (window.innerWidth - box.dialog.offsetWidth) / 2 / fit.scale,
+                      (window.innerHeight - box.dialog.offsetHeight) / 2 / fit.scale);
             box.ok.focus();
             return asked;
         },

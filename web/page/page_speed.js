@@ -68,9 +68,11 @@ const speed = (() => {
             thumb = element.querySelector('.thumb');
             let dragging = false;
             const valueAt = (clientX) => {
+                // The bar as it is shown, scaled with its window.
                 const box = bar.getBoundingClientRect();
-                const track = box.width - 2 * arrowWidth - thumbWidth;
-                const x = clientX - box.left - arrowWidth - thumbWidth / 2;
+                const k = fit.scale;
+                const track = box.width - (2 * arrowWidth + thumbWidth) * k;
+                const x = clientX - box.left - (arrowWidth + thumbWidth / 2) * k;
                 return minimum + Math.round(Math.max(0, Math.min(1, x / track)) * (maximum - minimum));
             };
             bar.addEventListener('pointerdown', (e) => {

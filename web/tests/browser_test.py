@@ -205,12 +205,27 @@ def chromium_only(test):
         test.skipTest("needs Chromium's DevTools protocol")
 
 
+def set_viewport(driver, width, height):
+    """Sizes the browser window so that the page gets this many CSS pixels (the window's frame and
+    bars, where it has any, around them)."""
+    driver.set_window_size(width, height)
+    inner = driver.execute_script("return [innerWidth, innerHeight];")
+    driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+
+
+# The browser window of most tests: the windows fit it at scale 1 at device pixel ratios 1, 1.5 and 2,
+# and leave room beside them for the full-screen button.
+VIEWPORT = (1000, 660)
+
+
 class BrowserTestCase(unittest.TestCase):
     scale = 1
+    viewport = VIEWPORT
 
     @classmethod
     def setUpClass(cls):
         cls.driver = start_browser(cls.scale)
+        set_viewport(cls.driver, *cls.viewport)
 
     @classmethod
     def tearDownClass(cls):
@@ -560,6 +575,92 @@ class Accessibility(BrowserTestCase):
             p.wait(lambda: now() == want, "the value %d" % want)
 
 
+class TouchAlone(BrowserTestCase):
+    """A class on tablets: every step by a finger, through Chromium's touch input."""
+
+    def setUp(self):
+        chromium_only(self)
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        super().setUp()
+
+    def tearDown(self):
+        super().tearDown()
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def touch(self, kind, x=0, y=0):
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
+
+    def centre(self, selector):
+        return self.page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+
+    def tap(self, selector):
+        x, y = self.centre(selector)
+        self.touch("touchStart", x, y)
+        self.touch("touchEnd")
+
+    def menu_shown(self):
+        return self.page.shown("canvasMenu")
+
+    def test_a_run_copied_by_touch_alone(self):
+        p = self.page
+        self.tap("#cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.tap("#cmdStart")
+        for text in ("10.5", "2", ".3"):
+            p.dialog()
+            self.driver.find_element(By.CSS_SELECTOR, "dialog[open] input").send_keys(Keys.CONTROL, "a")
+            self.driver.find_element(By.CSS_SELECTOR, "dialog[open] input").send_keys(text)
+            self.tap("dialog[open] .buttons button")
+        # The fast end, by a finger held on the left arrow.
+        bar = self.driver.find_element(By.ID, "hsbSpeed")
+        x, y = self.centre("#hsbSpeed .arrow.left")
+        self.touch("touchStart", x, y)
+        p.wait(lambda: int(bar.get_attribute("aria-valuenow")) == 10, "the fast end")
+        self.touch("touchEnd")
+        p.run_ended()
+
+        # A tap on the picture and a finger that slides away open nothing; a finger held still does.
+        x, y = self.centre("#canvas")
+        self.tap("#canvas")
+        self.frames(45)
+        self.assertFalse(self.menu_shown())
+        self.touch("touchStart", x, y)
+        self.touch("touchMove", x + 30, y)
+        self.frames(45)
+        self.touch("touchEnd")
+        self.assertFalse(self.menu_shown())
+        self.touch("touchStart", x, y)
+        p.wait(self.menu_shown, "the picture's menu")
+        self.touch("touchEnd")
+        at = p.js("const r = document.getElementById('canvasMenu').getBoundingClientRect(); return [r.left, r.top];")
+        self.assertEqual(at, [x, y])
+        self.tap("#menuCopyValues")
+        text = p.wait(lambda: p.d.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, () => done(''));"), "the clipboard")
+        self.assertTrue(text.startswith("Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t"), text)
+        self.assertFalse(self.menu_shown())
+        # Saving, which a keyboard does by Ctrl+S.
+        folder = tempfile.mkdtemp(prefix="tamrel-downloads-")
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+        self.touch("touchStart", x, y)
+        p.wait(self.menu_shown, "the picture's menu")
+        self.touch("touchEnd")
+        self.tap("#menuSavePicture")
+        path = os.path.join(folder, "Tamrel-Quisbo-Experiment.png")
+        p.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
+
+        # The Kurz-Halt by a finger held on the bar, and back to the menu.
+        x, y = self.centre("#hsbSpeed")
+        self.touch("touchStart", x + 30, y)
+        p.wait(lambda: p.js("return TamrelPage.controls.speedHeld();"), "the halt")
+        self.touch("touchEnd")
+        p.wait(lambda: not p.js("return TamrelPage.controls.speedHeld();"), "the halt to end")
+        self.tap("#cmdNeu")
+        p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+
+
 class Keyboard(BrowserTestCase):
     def test_space_held_on_the_speed_bar_holds_the_run_until_it_is_let_go(self):
         p = self.page
@@ -646,13 +747,71 @@ class Lesson(BrowserTestCase):
         self.assertLessEqual(after[0] - before[0], 2 * (answered - answered_before), "nodes")
 
 
+class Fonts(BrowserTestCase):
+    FACES = [("LiberationSans-Regular.ttf", "normal", "normal"), ("LiberationSans-Bold.ttf", "bold", "normal"),
+             ("LiberationSans-Italic.ttf", "normal", "italic"), ("LiberationSans-BoldItalic.ttf", "bold", "italic")]
+
+    def test_the_pages_fonts_draw_every_text_as_the_whole_faces_do(self):
+        p = self.page
+        # Every text the page shows: the windows, the help box, what the canvas draws in the idle
+        # scene and in a run, and the characters a user may type.
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.click("cmdtext")
+        texts = [p.dialog()["prompt"]]
+        self.driver.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+        texts += p.js("""
+            const drawn = [];
+            const text = TamrelPage.canvas.text;
+            TamrelPage.canvas.text = function (t, ...rest) { drawn.push(t); return text.call(this, t, ...rest); };
+            try { Module._tamrel_draw_comparison_run(); } finally { TamrelPage.canvas.text = text; }
+            return drawn.concat([document.body.innerText]);""")
+        texts.append("".join(chr(c) for c in [*range(0x20, 0x7F), *range(0xA0, 0x100)]) + "–—‚‘’„“”•…€")
+        faces = []
+        for name, weight, style in self.FACES:
+            with open(os.path.join(ARGS.fonts, name), "rb") as f:
+                faces.append([base64.b64encode(f.read()).decode("ascii"), weight, style])
+        # Drawn once with the page's faces and once with the whole ones, line by line at the sizes
+        # the program uses: the same advances and the same pixels.
+        differ = p.d.execute_async_script("""
+            const [faces, texts, done] = arguments;
+            const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+            Promise.all(faces.map(([data, weight, style]) =>
+                new FontFace('Whole', bytes(data), { weight, style }).load().then((f) => document.fonts.add(f))))
+            .then(() => Promise.all(['normal', 'bold', 'italic', 'bold italic'].flatMap((look) =>
+                ['"Liberation Sans"', 'Whole'].map((family) => document.fonts.load(look + ' 16px ' + family)))))
+            .then(() => {
+                const out = [];
+                const c = document.createElement('canvas');
+                c.width = 2400; c.height = 40;
+                const g = c.getContext('2d', { willReadFrequently: true });
+                const lines = texts.flatMap((t) => t.split(/[\\r\\n]+/)).filter((l) => l.trim());
+                for (const font of ['16px', 'bold 16px', 'italic 16px', 'bold italic 16px', '19px', 'bold 18px', '13px', '11px'])
+                    for (const line of lines) {
+                        const look = (family) => {
+                            g.fillStyle = '#fff'; g.fillRect(0, 0, c.width, c.height);
+                            g.fillStyle = '#000'; g.font = font + ' ' + family; g.fillText(line, 2, 28);
+                            return [g.measureText(line).width, g.getImageData(0, 0, c.width, c.height).data.join()];
+                        };
+                        const [ours, whole] = [look('"Liberation Sans"'), look('Whole')];
+                        if (ours[0] !== whole[0] || ours[1] !== whole[1]) out.push([font, line, ours[0], whole[0]]);
+                    }
+                done(out);
+            }, (e) => done(['the whole faces', String(e)]));""", faces, texts)
+        self.assertEqual(differ, [])
+
+
 class PictureAgreement(BrowserTestCase):
+    # The canvas's device pixels to the logical pixel: the device pixel ratio times the windows' scale.
+    ratio = 1
+
     def test_the_same_run_as_the_desktop_differs_only_in_its_texts(self):
         if not ARGS.desktop_render or not os.access(ARGS.desktop_render, os.X_OK):
             self.skipTest("no desktop build to compare with")
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.assertEqual(p.js("return TamrelPage.canvas.ratio();"), self.ratio)
         # Each text's cell in logical pixels, as the page prints it, with a pixel of room around it:
         # the two font renderers may shade and place a glyph's strokes differently, nothing else.
         cells = p.js("""
@@ -676,12 +835,12 @@ class PictureAgreement(BrowserTestCase):
         web = decode_png(base64.b64decode(url.split(",", 1)[1]))
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "desktop.png")
-            subprocess.run([ARGS.desktop_render, path, "%g" % self.scale], check=True, capture_output=True)
+            subprocess.run([ARGS.desktop_render, path, "%g" % self.ratio], check=True, capture_output=True)
             with open(path, "rb") as f:
                 desktop = decode_png(f.read())
         self.assertEqual(web[:2], desktop[:2])
         width = web[0]
-        boxes = [[v * self.scale for v in cell] for cell in cells]
+        boxes = [[v * self.ratio for v in cell] for cell in cells]
 
         def in_text(x, y):
             # A device pixel belongs to a cell when its centre lies inside.
@@ -695,7 +854,7 @@ class PictureAgreement(BrowserTestCase):
                 (in_texts if in_text(x, y) else elsewhere).append((x, y))
         total = len(web[2])
         print("\npicture at ratio %g: %d of %d pixels differ (%.3f %%): %d in the texts' cells, %d elsewhere"
-              % (self.scale, len(in_texts) + len(elsewhere), total, 100.0 * (len(in_texts) + len(elsewhere)) / total,
+              % (self.ratio, len(in_texts) + len(elsewhere), total, 100.0 * (len(in_texts) + len(elsewhere)) / total,
                  len(in_texts), len(elsewhere)), file=sys.stderr)
         # Lines, boxes, circles, points and the background are the same pixels.
         self.assertEqual(elsewhere[:10], [])
@@ -704,11 +863,130 @@ class PictureAgreement(BrowserTestCase):
 
 
 class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
-    scale = 1.5
+    scale = ratio = 1.5
 
 
 class PictureAgreementAtRatioTwo(PictureAgreement):
-    scale = 2
+    scale = ratio = 2
+
+
+class PictureAgreementOnAProjector(PictureAgreement):
+    # Full screen on 1920 x 1080: the windows at 1.75, as the desktop's projector view.
+    viewport = (1920, 1080)
+    ratio = 1.75
+
+
+class FitEveryScreen(unittest.TestCase):
+    """The windows as a whole at the scale that fits the browser window, from the smallest window to
+    a projector: everything inside it, the canvas crisp at the device pixel ratio times the scale,
+    the pointer where the eye sees it, the dialogs at their places scaled."""
+
+    # name, the browser window in CSS pixels, its device pixel ratio, the canvas's ratio
+    CASES = [
+        ("a phone upright", (390, 844), 3, 1.5),
+        ("a laptop's page zoomed to 200 %", (683, 384), 2, 1.25),
+        ("the smallest window", (320, 320), 1, 0.40625),
+        ("a projector in full screen", (1920, 1080), 1, 1.75),
+    ]
+
+    def test_the_windows_fit_the_browser_window(self):
+        for name, viewport, device_ratio, ratio in self.CASES:
+            with self.subTest(name):
+                driver = start_browser(device_ratio)
+                try:
+                    set_viewport(driver, *viewport)
+                    self.check_fit(Page(driver), viewport, device_ratio, ratio)
+                finally:
+                    driver.quit()
+
+    def inside(self, page, selector):
+        """The elements of `selector` that are shown and reach out of the browser window, or under
+        the full-screen button."""
+        return page.js("""
+            const out = [];
+            const button = document.getElementById('fullscreen').getBoundingClientRect();
+            for (const e of document.querySelectorAll(arguments[0])) {
+                if (e.offsetParent === null && getComputedStyle(e).position !== 'fixed') continue;
+                const r = e.getBoundingClientRect();
+                if (r.width === 0) continue;
+                const under = r.left < button.right && r.right > button.left && r.top < button.bottom && r.bottom > button.top;
+                if (r.left < 0 || r.top < 0 || r.right > innerWidth + 0.01 || r.bottom > innerHeight + 0.01 || under)
+                    out.push([e.id || e.className, r.left, r.top, r.right, r.bottom]);
+            }
+            return out;""", selector)
+
+    def check_fit(self, p, viewport, device_ratio, ratio):
+        p.open("file://" + os.path.abspath(ARGS.page))
+        self.assertEqual(p.js("return [innerWidth, innerHeight];"), list(viewport))
+        self.assertTrue(p.shown("fullscreen"))
+        self.assertEqual(self.inside(p, "#frmTamrel3, #frmTamrel3 .client > *"), [])
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.assertEqual(p.js("return TamrelPage.canvas.ratio();"), ratio)
+        scale = ratio / device_ratio
+        self.assertEqual(self.inside(p, "#frmTamrel2, #frmTamrel2 .client > *"), [])
+
+        # Crisp: each of the canvas's pixels on one device pixel of the screen (above the controls,
+        # which lie over the canvas from 299 units down, and off the edges, which the window's frame
+        # and title bar may shade where they end between two device pixels).
+        box = p.js("const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();"
+                   "return [c.width, c.height, r.left * devicePixelRatio, r.top * devicePixelRatio,"
+                   " r.width * devicePixelRatio, r.height * devicePixelRatio];")
+        self.assertEqual(box[:2], [int(758 * ratio + 0.5), int(573 * ratio + 0.5)])
+        # (The layout's own unit is 1/64 pixel.)
+        for got, want in zip(box[2:], [round(box[2]), round(box[3]), box[0], box[1]]):
+            self.assertAlmostEqual(got, want, delta=1 / 32)
+        picture = decode_png(base64.b64decode(p.js("return document.getElementById('canvas').toDataURL();").split(",", 1)[1]))
+        screen = decode_png(p.d.get_screenshot_as_png())
+        left, top = round(box[2]), round(box[3])
+        width = picture[0]
+        differ = sum(1 for y in range(2, int(299 * 1.4325 * ratio), 7) for x in range(2, width - 2)
+                     if picture[2][y * width + x] != screen[2][(top + y) * screen[0] + left + x])
+        self.assertEqual(differ, 0, "pixels of the canvas shown otherwise on the screen")
+
+        # The pointer where the eye sees it: the thumb dragged to where value 70 is drawn.
+        bar = p.d.find_element(By.ID, "hsbSpeed")
+        # The bar is 145 logical pixels wide: a frame of 1, arrows of 17, a thumb of 16.
+        to = p.js("const r = document.getElementById('hsbSpeed').getBoundingClientRect();"
+                  "const thumb = document.querySelector('#hsbSpeed .thumb').getBoundingClientRect();"
+                  "const k = arguments[0];"
+                  "return [r.left + (1 + 17 + 8 + (143 - 50) * 60 / 90) * k - (thumb.left + thumb.width / 2), r.width];", scale)
+        self.assertAlmostEqual(to[1], 145 * scale, delta=0.01)
+        thumb = p.d.find_element(By.CSS_SELECTOR, "#hsbSpeed .thumb")
+        ActionChains(p.d).click_and_hold(thumb).move_by_offset(round(to[0]), 0).release().perform()
+        # Within a step of the pointer, which moves by whole CSS pixels.
+        near = 1 + 90 / (93 * scale)
+        p.wait(lambda: abs(int(bar.get_attribute("aria-valuenow")) - 70) <= near, "the value under the pointer")
+
+        # The first dialog at its twips from the top left (4100, 6500: 273, 433 pixels), scaled.
+        p.click("cmdStart")
+        p.dialog()
+        self.assertEqual(self.inside(p, "dialog[open]"), [])
+        placed = p.js("const d = document.querySelector('dialog[open]'); const r = d.getBoundingClientRect();"
+                      "const bar = d.querySelector('.titlebar').getBoundingClientRect();"
+                      "const own = document.querySelector('#frmTamrel2 .titlebar').getBoundingClientRect();"
+                      "return [r.left, r.top, r.width, r.height, bar.height, own.height];")
+        # Scaled with the windows: its title bar as tall as the window's.
+        self.assertEqual(placed[4], placed[5])
+        # (kept inside the browser window by its size in whole pixels)
+        self.assertAlmostEqual(placed[0], max(0, min(273 * scale, viewport[0] - placed[2])), delta=1)
+        self.assertAlmostEqual(placed[1], max(0, min(433 * scale, viewport[1] - placed[3])), delta=1)
+        self.assertEqual(p.browser_errors(), [])
+
+    def test_the_full_screen_button_takes_the_page_into_full_screen_and_out(self):
+        driver = start_browser()
+        try:
+            set_viewport(driver, *VIEWPORT)
+            p = Page(driver)
+            p.open("file://" + os.path.abspath(ARGS.page))
+            p.click("fullscreen")
+            p.wait(lambda: p.js("return !!document.fullscreenElement;"), "full screen")
+            p.wait(lambda: driver.find_element(By.ID, "fullscreen").text == "Vollbild beenden", "the button's new caption")
+            p.click("fullscreen")
+            p.wait(lambda: not p.js("return !!document.fullscreenElement;"), "the window again")
+            self.assertEqual(driver.find_element(By.ID, "fullscreen").text, "Vollbild")
+        finally:
+            driver.quit()
 
 
 class WebServerFolder(unittest.TestCase):
@@ -736,6 +1014,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--trace", required=True, help="the command that prints core_trace's output")
     parser.add_argument("--desktop-render", default="")
+    parser.add_argument("--fonts", default="/usr/share/fonts/truetype/liberation2", help="the whole faces the page's are made from")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
