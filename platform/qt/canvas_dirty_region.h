@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the canvas has drawn since its last flush, as one rectangle of logical pixels to repaint, and
-// whether a flush is already on its way to the canvas.
+// What the canvas has drawn since it last went to the screen, as one rectangle of logical pixels to
+// repaint, and whether a flush is already on its way to the canvas (posted, or waiting for the next
+// frame).
 
 #include <QRect>
 
@@ -30,6 +31,7 @@ public:
             m_rect.setCoords(std::min(m_rect.left(), rect.left()), std::min(m_rect.top(), rect.top()),
                              std::max(m_rect.right(), rect.right()), std::max(m_rect.bottom(), rect.bottom()));
     }
+    bool isEmpty() const { return m_rect.isEmpty(); }
     // The rectangle to repaint; the region is empty afterwards.
     QRect take() { return std::exchange(m_rect, QRect()); }
 

@@ -12,6 +12,13 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPaintEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace tamrel {
 
@@ -23,6 +30,14 @@ const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::registerEvent
 
 QColor toQColor(Colour c) { return QColor(c.r, c.g, c.b); }
 
+double monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What a screen without a refresh rate of its own, or with an implausible one, is taken to show.
+constexpr double kFallbackFrameRate = 60.0;
+
 } // namespace
 
 struct QtCanvas::State {
@@ -30,6 +45,10 @@ struct QtCanvas::State {
 
     CanvasPicture picture;
     DirtyRegion dirty; // logical pixels
+    // Shows what waited for the next frame, when no flush comes before it.
+    QTimer nextFrame;
+    // The frame in which the picture last went to the screen.
+    std::int64_t shownFrame = std::numeric_limits<std::int64_t>::min();
     CanvasFont font;
     Colour fore = kBlack;
     // The current position, in canvas units.
@@ -42,6 +61,12 @@ QtCanvas::QtCanvas(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);
+    m_d->nextFrame.setSingleShot(true);
+    m_d->nextFrame.setTimerType(Qt::PreciseTimer);
+    m_d->nextFrame.callOnTimeout(this, [this] {
+        m_d->dirty.setFlushPosted(false);
+        showNow();
+    });
 }
 
 QtCanvas::~QtCanvas() = default;
@@ -69,13 +94,51 @@ void QtCanvas::foldPoints()
     m_d->dirty.add(m_d->picture.takeWrittenPoints());
 }
 
+double QtCanvas::frameRate() const
+{
+    const QScreen* shownOn = screen();
+    const double hz = shownOn ? shownOn->refreshRate() : 0.0;
+    return hz >= 20.0 && hz <= 1000.0 ? hz : kFallbackFrameRate;
+}
+
+std::int64_t QtCanvas::frameAt(double seconds) const
+{
+    return static_cast<std::int64_t>(std::floor(seconds * frameRate()));
+}
+
 void QtCanvas::flush()
 {
     foldPoints();
-    const QRect dirty = m_d->dirty.take();
-    if (dirty.isEmpty())
+    if (m_d->dirty.isEmpty())
         return;
-    update(dirty);
+    const double now = monotonicSeconds();
+    const std::int64_t frame = frameAt(now);
+    if (frame > m_d->shownFrame) {
+        m_d->shownFrame = frame;
+        m_d->nextFrame.stop();
+        m_d->dirty.setFlushPosted(false);
+        update(m_d->dirty.take());
+        return;
+    }
+    // This frame has been shown: the drawing waits for the next one. Until then no point needs to post
+    // a flush of its own.
+    if (!m_d->nextFrame.isActive()) {
+        const double untilNext = static_cast<double>(frame + 1) / frameRate() - now;
+        m_d->nextFrame.start(std::max(1, static_cast<int>(std::ceil(untilNext * 1e3))));
+    }
+    m_d->dirty.setFlushPosted(true);
+}
+
+void QtCanvas::showNow()
+{
+    foldPoints();
+    m_d->nextFrame.stop();
+    m_d->dirty.setFlushPosted(false);
+    m_d->shownFrame = frameAt(monotonicSeconds());
+    const QRect dirty = m_d->dirty.take();
+    // Painted and handed to the window system before this returns, not when the event loop next runs.
+    if (!dirty.isEmpty())
+        repaint(dirty);
 }
 
 void QtCanvas::clear()

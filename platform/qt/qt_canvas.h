@@ -4,7 +4,7 @@
 // that keeps its drawing in a persistent image at the screen's device pixel ratio, so it stays sharp
 // on high-DPI screens and projectors. Drawing goes into the image with one painter kept open, points
 // and circles as copies of the painter's own (canvas_stamps.h); only the changed rectangles are
-// repainted.
+// repainted, and no more often than the display shows frames.
 
 #include "platform_services.h"
 
@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 namespace tamrel {
@@ -39,9 +40,15 @@ public:
 
     // The current picture at device resolution (its devicePixelRatio set), for tests and printing.
     QImage picture() const;
-    // Schedules a repaint of everything drawn since the last flush. The event pump calls it before it
-    // handles events, so a run repaints once per pump, not once per point.
+    // Hands everything drawn since it last went to the screen to the next repaint, at most once per
+    // frame of the display. The event pump calls it before it handles events: the pumps of a run come
+    // far more often than frames, and a repaint costs as much as a frame whatever it shows. Within a
+    // frame that has been shown already, the drawing waits for the next frame; a later flush or the
+    // event loop shows it then. So what is drawn is on the screen one frame later at the most.
     void flush();
+    // Repaints what is still waiting at once: a run or the curve has ended, the run stands still, a
+    // dialog is about to come up.
+    void showNow();
 
     QSize sizeHint() const override;
 
@@ -53,6 +60,9 @@ protected:
 private:
     void markDirty(const QRect& rect);
     void postFlush();
+    // The number of the display's frame the moment falls in, on the monotonic clock.
+    std::int64_t frameAt(double seconds) const;
+    double frameRate() const;
     void foldPoints();
     void paintPoint(int deviceX, int deviceY, Colour colour);
     // The image follows the screen's device pixel ratio (a move to another screen, a scale change).

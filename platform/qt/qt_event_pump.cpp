@@ -6,8 +6,8 @@
 
 namespace tamrel {
 
-QtEventPump::QtEventPump(std::function<void()> beforePump)
-    : m_beforePump(std::move(beforePump))
+QtEventPump::QtEventPump(std::function<void()> beforePump, std::function<void()> beforeWait)
+    : m_beforePump(std::move(beforePump)), m_beforeWait(beforeWait ? std::move(beforeWait) : m_beforePump)
 {
 }
 
@@ -20,8 +20,8 @@ void QtEventPump::pump()
 
 void QtEventPump::waitForEvents()
 {
-    if (m_beforePump)
-        m_beforePump();
+    if (m_beforeWait)
+        m_beforeWait();
     // The timer bounds the sleep, so a lost mouse release cannot keep the run waiting for ever.
     if (!m_wakeUp) {
         m_wakeUp = std::make_unique<QTimer>();

@@ -13,8 +13,10 @@ namespace tamrel {
 
 class QtEventPump final : public EventPump {
 public:
-    // beforePump runs first at every pump (the canvas flushes its dirty region there).
-    explicit QtEventPump(std::function<void()> beforePump = {});
+    // beforePump runs first at every pump (the canvas hands its drawing to the next frame there),
+    // beforeWait before the pump sleeps for events (the canvas shows its drawing at once: the run
+    // stands still); without it, beforePump runs there too.
+    explicit QtEventPump(std::function<void()> beforePump = {}, std::function<void()> beforeWait = {});
     ~QtEventPump() override;
     void pump() override;
     void waitForEvents() override;
@@ -23,6 +25,7 @@ private:
     static constexpr int kLongestWaitMs = 100;
 
     std::function<void()> m_beforePump;
+    std::function<void()> m_beforeWait;
     std::unique_ptr<QTimer> m_wakeUp;
 };
 

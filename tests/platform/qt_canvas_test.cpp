@@ -3,6 +3,7 @@
 // every expected pixel is computed from the picture's device pixel ratio.
 
 #include "image_helpers.h"
+#include "on_screen.h"
 #include "qt_canvas.h"
 #include "qt_services.h"
 #include "test_screen.h"
@@ -16,8 +17,11 @@
 #include <QScreen>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace tamrel;
 using namespace tamrel::testing;
@@ -25,6 +29,11 @@ using namespace tamrel::testing;
 namespace {
 
 QRgb rgbOf(Colour c) { return qRgb(c.r, c.g, c.b); }
+
+double secondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Records the rectangles the canvas repaints.
 class PaintSpy : public QObject {
@@ -376,6 +385,59 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2 %3x%4").arg(spy.rects.first().x()).arg(spy.rects.first().y())
                                 .arg(spy.rects.first().width()).arg(spy.rects.first().height())));
         QVERIFY(spy.rects.first().width() < 90 && spy.rects.first().height() < 65);
+    }
+
+    // A run pumps far more often than the display shows frames. The canvas goes to the screen once a
+    // frame at most, and after every flush what was drawn a frame before it is on the screen: a point
+    // is seen no more than a frame after it was due.
+    void drawingReachesTheScreenOnceAFrame()
+    {
+        QtCanvas canvas;
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::processEvents();
+        const double hz = canvas.screen()->refreshRate();
+        QVERIFY2(hz >= 20 && hz <= 1000, "the platform's refresh rate is one the canvas takes as it is");
+        const double frame = 1.0 / hz;
+        PaintSpy spy;
+        canvas.installEventFilter(&spy);
+
+        struct Drawn {
+            QPointF at;
+            double seconds;
+        };
+        std::vector<Drawn> drawn;
+        const double start = secondsNow();
+        for (int i = 0; i < 240; ++i) {
+            const QPointF at(20 + (i % 60) * 10, 20 + (i / 60) * 10);
+            canvas.drawPoint(at.x(), at.y(), kBlue);
+            drawn.push_back({at, secondsNow()});
+            // About a step of a fast run.
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+            const double flushedAt = secondsNow();
+            canvas.flush();
+            QCoreApplication::processEvents();
+            const QImage shown = onScreen(canvas);
+            const DeviceGrid g = gridOf(shown);
+            for (const Drawn& d : drawn)
+                if (d.seconds <= flushedAt - frame)
+                    QVERIFY2(shown.pixel(g.x(d.at.x()), g.y(d.at.y())) == rgbOf(kBlue),
+                             qPrintable(QStringLiteral("the point at %1, %2 drawn %3 ms before the flush")
+                                            .arg(d.at.x()).arg(d.at.y()).arg((flushedAt - d.seconds) * 1e3)));
+        }
+        const double frames = (secondsNow() - start) / frame;
+        QVERIFY2(spy.rects.size() <= frames + 2,
+                 qPrintable(QStringLiteral("%1 repaints in %2 frames").arg(spy.rects.size()).arg(frames)));
+
+        // At once, without the event loop: the whole picture, pixel for pixel.
+        canvas.drawCircle(300, 300, 4, kRed);
+        canvas.showNow();
+        QVERIFY(showsPicture(onScreen(canvas), canvas.picture()));
+
+        // Drawing left for the next frame reaches the screen with no flush after it.
+        canvas.drawPoint(400, 300, kRed);
+        canvas.flush();
+        QTRY_VERIFY(showsPicture(onScreen(canvas), canvas.picture()));
     }
 };
 

@@ -45,6 +45,37 @@ inline constexpr std::string_view kReadout = " ";
 inline constexpr std::string_view kModeText = " \r\n";
 } // namespace controls
 
+// What a screen reader calls the windows and the controls, the same in both editions: a caption
+// without its accelerator mark, or a name of its own where the caption alone would not say it.
+namespace names {
+inline constexpr std::string_view kMenuWindow = "Menü – Tamrel-Quisbo-Experiment";
+inline constexpr std::string_view kSimWindow = "Versuch – Tamrel-Quisbo-Experiment";
+inline constexpr std::string_view kPicture = "Bild des Versuchs";
+inline constexpr std::string_view kStart = "Weiter";
+inline constexpr std::string_view kAgain = "nochmal";
+inline constexpr std::string_view kLeave = "Untermenü";
+inline constexpr std::string_view kHelp = "Text: Hinweise zum Bild";
+inline constexpr std::string_view kPrint = "Drucker";
+inline constexpr std::string_view kEnd = "Hauptmenü";
+inline constexpr std::string_view kSpeed = "Tempo";
+inline constexpr std::string_view kSpeedHint = "Hinweis zum Tempo-Regler";
+inline constexpr std::string_view kReadout = "Auffängerstrom Ia";
+inline constexpr std::string_view kModeText = "Betriebsart";
+} // namespace names
+
+// What a screen reader says of a control besides its name.
+namespace descriptions {
+inline constexpr std::string_view kMenuEnd = "Beendet das Programm";
+inline constexpr std::string_view kStart =
+    "Nächster Schritt: Werte eingeben, den Lauf starten, nach dem Lauf neue Werte eingeben";
+inline constexpr std::string_view kAgain = "Bricht den Lauf ab und fragt neue Werte; danach Weiter drücken";
+inline constexpr std::string_view kLeave = "Zurück zum Hauptmenü, dort auch Ende des Programms";
+inline constexpr std::string_view kHelp = "Zeigt die Hinweise zum Bild";
+inline constexpr std::string_view kPrint = "Druckt das Fenster auf dem Standarddrucker";
+inline constexpr std::string_view kSpeed =
+    "Links schnell, rechts langsam. Leertaste oder Maustaste gedrückt halten: Kurz-Halt";
+} // namespace descriptions
+
 // What the window shows before its first run.
 namespace idle {
 inline constexpr Placed kTitle{160, 5, "  T A M R E L - Q U I S B O - E X P E R I M E N T"};

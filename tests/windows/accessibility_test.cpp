@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -353,9 +354,16 @@ private slots:
     void theFocusedControlWearsARingTwoPixelsWide()
     {
         ProgramRig rig;
-        QWidget* sim = open(rig, Scene::SimulationAfterRun);
-        QVERIFY(sim);
+        // A mouse user's visit: mode a) chosen by a click, so the last press was the mouse's (earlier
+        // cases pressed keys), also when the program moves the focus.
+        rig.program.start();
+        QVERIFY(makeActive(&rig.menu()));
+        QTest::mouseClick(rig.menu().cmda(), Qt::LeftButton);
+        SimWindow* sim = rig.program.simulation();
+        QVERIFY(makeActive(sim));
         auto* start = control<QPushButton>(sim, "cmdStart");
+        rig.dialogs.answers = {"10.5", "2", ".3"};
+        start->click();
         start->setFocus();
         // Before the keyboard moves the focus, the window looks as it always did.
         const auto ringShown = [sim] {
@@ -404,6 +412,51 @@ private slots:
         QCOMPARE(rig.printed.size(), 1U);
         QVERIFY(!ringOnPage);
         QVERIFY(ringShown());
+    }
+
+    // The keyboard owns the focus also where the program moves it: a visit made with keys shows the
+    // ring on Weiter as the window opens and on the speed bar the run gives the focus to; a visit made
+    // with the mouse shows none until a key reaches the focused control.
+    void theRingShowsWheneverTheKeyboardOwnsTheFocus_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("keyboard visit") << true;
+        QTest::newRow("mouse visit, then an arrow key") << false;
+    }
+    void theRingShowsWheneverTheKeyboardOwnsTheFocus()
+    {
+        QFETCH(bool, byKeyboard);
+        ProgramRig rig;
+        rig.program.start();
+        QVERIFY(makeActive(&rig.menu()));
+        const auto press = [byKeyboard](QWidget* button) {
+            if (byKeyboard)
+                QTest::keyClick(button, Qt::Key_Space);
+            else
+                QTest::mouseClick(button, Qt::LeftButton);
+        };
+        press(rig.menu().cmda());
+        SimWindow* sim = rig.program.simulation();
+        QVERIFY(sim);
+        QTRY_VERIFY(makeActive(sim) && QApplication::activeWindow() == sim);
+        const auto ringAround = [sim](const char* name) {
+            const auto* ring = sim->findChild<FocusRing*>();
+            const QWidget* around = sim->findChild<QWidget*>(name);
+            return ring && ring->isVisible() && around &&
+                   QRect(around->mapTo(sim, QPoint(0, 0)), around->size()).contains(ring->geometry());
+        };
+        auto* start = control<QPushButton>(sim, "cmdStart");
+        QCOMPARE(QApplication::focusWidget(), start);
+        QCOMPARE(ringAround("cmdStart"), byKeyboard);
+
+        rig.dialogs.answers = {"10.5", "2", ".3"};
+        press(start);
+        QCOMPARE(rig.dialogs.calls.size(), 3U);
+        auto* bar = control<QScrollBar>(sim, "hsbSpeed");
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QCOMPARE(ringAround("hsbSpeed"), byKeyboard);
+        QTest::keyClick(bar, Qt::Key_Left);
+        QVERIFY(ringAround("hsbSpeed"));
     }
 };
 

@@ -4,8 +4,10 @@
 
 #include "program_rig.h"
 #include "idle_scene.h"
+#include "on_screen.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QTextEdit>
 #include <QScrollBar>
@@ -17,6 +19,25 @@ namespace {
 
 const QRgb kPictureRed = qRgb(254, 0, 0);
 const QRgb kPictureBlue = qRgb(0, 0, 254);
+
+// The canvas's picture is on the screen wherever no control lies over it.
+bool showsPictureBesideControls(const SimWindow& sim)
+{
+    QImage shown = onScreen(sim.canvas());
+    QImage picture = sim.canvas().picture().convertToFormat(QImage::Format_RGB32);
+    const double ratio = picture.devicePixelRatio();
+    for (const QWidget* control : sim.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == &sim.canvas() || !control->isVisible())
+            continue;
+        const QRectF covered(QPointF(control->geometry().topLeft()) * ratio, QSizeF(control->size()) * ratio);
+        for (QImage* image : {&shown, &picture}) {
+            QPainter painter(image);
+            painter.resetTransform();
+            painter.fillRect(covered.toAlignedRect(), Qt::magenta);
+        }
+    }
+    return showsPicture(shown, picture);
+}
 
 } // namespace
 
@@ -225,6 +246,57 @@ private slots:
         QVERIFY(sim->speedHeld());
         QTest::mouseRelease(speed, Qt::LeftButton, {}, QPoint(x, 16));
         QVERIFY(!sim->speedHeld());
+    }
+
+    // The canvas goes to the screen once a frame at most. Where the handler stops drawing for longer,
+    // at the end of a run or of the curve, as a dialog comes up and while the speed bar is held, the
+    // screen holds the whole picture at once, not a frame later.
+    void theScreenHoldsTheWholePictureWhereTheHandlerHalts_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("holdSpeed");
+        QTest::newRow("two runs, with the dialogs before each") << 0 << false;
+        QTest::newRow("a sweep and its curve") << 1 << false;
+        QTest::newRow("the speed bar held during a run") << 0 << true;
+    }
+    void theScreenHoldsTheWholePictureWhereTheHandlerHalts()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, holdSpeed);
+        ProgramRig rig;
+        SimWindow* sim = rig.openMode(mode);
+        QVERIFY(QTest::qWaitForWindowExposed(sim));
+        QStringList behind;
+        const auto check = [&](const QString& where) {
+            if (!showsPictureBesideControls(*sim))
+                behind << where;
+        };
+        int held = 0;
+        rig.dialogs.onAsk = [&](const Asked& asked) {
+            check(QStringLiteral("as the dialog %1 comes up").arg(QString::fromStdString(asked.title).trimmed()));
+            if (holdSpeed && rig.dialogs.calls.size() == 3)
+                afterPumps(200, [&] {
+                    auto* speed = control<QScrollBar>(sim, "hsbSpeed");
+                    QTest::mousePress(speed, Qt::LeftButton, {}, QPoint(72, 16));
+                    // Handled by the next pump, the first wait of the held run.
+                    afterPumps(1, [&, speed] {
+                        ++held;
+                        check(QStringLiteral("while the speed bar is held"));
+                        QTest::mouseRelease(speed, Qt::LeftButton, {}, QPoint(72, 16));
+                    });
+                });
+        };
+        rig.dialogs.answers = mode == 0 ? std::deque<std::string>{"10.5", "2", "0"}
+                                        : std::deque<std::string>{"4", "2", "0"};
+        control<QPushButton>(sim, "cmdStart")->click();
+        check(QStringLiteral("at the end of the click"));
+        QCOMPARE(held, holdSpeed ? 1 : 0);
+        if (mode == 0) {
+            rig.dialogs.answers = {"5", "2", "0"};
+            control<QPushButton>(sim, "cmdStart")->click();
+            check(QStringLiteral("at the end of the second run"));
+        }
+        QVERIFY2(behind.isEmpty(), qPrintable(behind.join(QStringLiteral("; "))));
     }
 
     void enterPressesTheFocusedButtonOrStart_data()

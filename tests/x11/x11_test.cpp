@@ -11,6 +11,7 @@
 #include "qt_services.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "speed_scroll_bar.h"
 #include "start_controller.h"
 #include "unit_mapping.h"
 
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,9 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -442,6 +447,44 @@ xcb_window_t selectionOwner(const QString& display, const char* selection)
     }
     xcb_disconnect(other);
     return owner;
+}
+
+// The process of the window the window manager has made active (its _NET_WM_PID); 0 for none.
+qint64 activeWindowPid()
+{
+    const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+    if (active.empty() || active[0] == XCB_WINDOW_NONE)
+        return 0;
+    const std::vector<std::uint32_t> pid = property32(active[0], "_NET_WM_PID");
+    return pid.empty() ? 0 : pid[0];
+}
+
+// Every name under the folder, its subfolders' contents included, hidden ones too.
+QStringList everythingIn(const QString& folder)
+{
+    QStringList names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        names << QDir(folder).relativeFilePath(entries.next());
+    names.sort();
+    return names;
+}
+
+// The processes (pid and name) whose environment holds the entry, as every process has that a
+// process started with it started in turn.
+QStringList processesMarked(const QString& entry)
+{
+    QStringList marked;
+    const QByteArray wanted = entry.toLocal8Bit();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains(wanted))
+            continue;
+        QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+        marked << pid + u' ' + (name.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(name.readAll()).trimmed() : QString());
+    }
+    return marked;
 }
 
 // This test program again, as one of its child roles (see main), on the given server.
@@ -1060,6 +1103,42 @@ private slots:
         QVERIFY(goesOnAfterRelease);
     }
 
+    // Held on the speed bar, the space bar halts until the key is up on the X server: a release that
+    // comes unmarked as a repeat while the key is still down (keys a screen reader has seen first can
+    // come so, late and out of step) does not end the halt; the key's own release does.
+    void spaceHeldOnTheSpeedBar()
+    {
+        Rig rig;
+        SimWindow* sim = rig.openMode(0);
+        QVERIFY(sim && waitFramed(*sim));
+        sim->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sim));
+        auto* speed = control<SpeedScrollBar>(sim, "hsbSpeed");
+        speed->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(speed->hasFocus());
+        struct KeyCodeWatch final : QObject {
+            quint32 code = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::KeyPress)
+                    code = static_cast<QKeyEvent*>(event)->nativeScanCode();
+                return false;
+            }
+        } watch;
+        speed->installEventFilter(&watch);
+        xdotool({"keydown", "space"});
+        auto keyUp = qScopeGuard([] { xdotool({"keyup", "space"}); });
+        QTRY_VERIFY(speed->held());
+        QVERIFY(watch.code != 0);
+        QKeyEvent unmarked(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, watch.code, 0x20, 0,
+                           QStringLiteral(" "), false);
+        QCoreApplication::sendEvent(speed, &unmarked);
+        QVERIFY(speed->held());
+        keyUp.dismiss();
+        xdotool({"keyup", "space"});
+        QTRY_VERIFY(!speed->held());
+    }
+
     // No English word in any window, dialog or menu the program opens, Qt's own included.
     void germanOnly()
     {
@@ -1195,6 +1274,101 @@ private slots:
 
         ::kill(static_cast<pid_t>(program.process.processId()), signal);
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
+    }
+
+    // A second start (a double click too many) brings the running program's window to the front,
+    // over the other program that was active, and ends without a window of its own: while the first
+    // shows its menu and while it runs. After the first was killed, a start is the program again.
+    void secondStart_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("the menu") << "menu";
+        QTest::newRow("during a run") << "run";
+        QTest::newRow("the first killed") << "killed";
+    }
+    void secondStart()
+    {
+        QFETCH(QString, state);
+        OtherProgram other;
+        QVERIFY(other.shown());
+        QProcess first;
+        first.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--wait-for-signal"), state == u"killed" ? QStringLiteral("menu") : state});
+        const auto killFirst = qScopeGuard([&] {
+            first.kill();
+            first.waitForFinished(5000);
+        });
+        QVERIFY2(QTest::qWaitFor([&] { return first.canReadLine() || first.waitForReadyRead(100); }, 60000)
+                     && first.readLine().startsWith("ready"),
+                 first.readAllStandardError().constData());
+        const qint64 firstPid = first.processId();
+        if (state == u"killed") {
+            first.kill();
+            QVERIFY(first.waitForFinished(5000));
+        }
+        OtherProgram::activate();
+        QVERIFY(QTest::qWaitFor(OtherProgram::onTop, 5000));
+
+        QProcess second;
+        second.start(QStringLiteral(TAMREL_PROGRAM), {});
+        const auto killSecond = qScopeGuard([&] {
+            second.kill();
+            second.waitForFinished(5000);
+        });
+        if (state == u"killed") {
+            QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == second.processId(); }, 30000),
+                     second.readAllStandardError().constData());
+            QCOMPARE(second.state(), QProcess::Running);
+            return;
+        }
+        QVERIFY2(second.waitForFinished(20000), "the second start did not end");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+                 QStringLiteral("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n"));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 5000),
+                 qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
+        // The backdrop over the other program again, beneath the program's window.
+        QVERIFY(QTest::qWaitFor([] { return !OtherProgram::onTop(); }, 5000));
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // The program writes nothing but the picture the user saves, and leaves nothing running: no
+    // settings of the desktop's save dialog and no session bus's address in the home folder, no
+    // session bus started for it (the session here has none) that outlives it. On a server of its
+    // own; every process started on the program's behalf carries a mark in its environment.
+    void nothingButThePicture()
+    {
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QTemporaryDir pictures;
+        QVERIFY(home.isValid() && runtime.isValid() && pictures.isValid());
+        QProcessEnvironment environment = server.environment();
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        const QString mark = QStringLiteral("TAMREL_TEST_MARK=%1").arg(QRandomGenerator::global()->generate64());
+        environment.insert(mark.section(u'=', 0, 0), mark.section(u'=', 1));
+        const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
+
+        Child program(server, {QStringLiteral("--save-and-end"), picture}, environment);
+        QVERIFY2(program.process.waitForFinished(120000), "the program did not end");
+        QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
+                 program.process.readAllStandardError().constData());
+        const QStringList left = processesMarked(mark);
+        for (const QString& pid : left)
+            ::kill(static_cast<pid_t>(pid.section(u' ', 0, 0).toLongLong()), SIGKILL);
+
+        QVERIFY(!QImage(picture).isNull());
+        QCOMPARE(QDir(pictures.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Versuch.png")});
+        QCOMPARE(everythingIn(home.path()).join(u", "), QString());
+        QCOMPARE(everythingIn(runtime.path()).join(u", "), QString());
+        QCOMPARE(left.join(u", "), QString());
     }
 
     // Where the session offers a Wayland display beside an X display and the user chose no
@@ -1378,6 +1552,40 @@ int runUntilKilled(int argc, char** argv)
                          [](Program&, SimWindow&) { std::_Exit(5); });
 }
 
+// The files test's program: the picture saved as a user saves it (Ctrl+S, the name typed into the
+// desktop's save dialog, Enter), then the program ended through its menu.
+int saveAndEnd(int argc, char** argv, const QString& picture)
+{
+    return runProgram(argc, argv, [picture](Program& program) {
+        auto* driver = new QTimer(&program);
+        auto step = std::make_shared<int>(0);
+        QObject::connect(driver, &QTimer::timeout, &program, [=, &program] {
+            SimWindow* sim = program.simulation();
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                if (*step != 2 || !dialog->isActiveWindow() || !name || name->window() != dialog)
+                    return;
+                *step = 3;
+                name->setText(picture);
+                QTest::keyClick(name, Qt::Key_Return);
+            } else if (*step == 0 && program.menu().isVisible()) {
+                *step = 1;
+                QTimer::singleShot(0, program.menu().cmda(), &QPushButton::click);
+            } else if (*step == 1 && sim && sim->isVisible()) {
+                *step = 2;
+                QTimer::singleShot(0, sim, [sim] { QTest::keyClick(sim, Qt::Key_S, Qt::ControlModifier); });
+            } else if (*step == 3 && sim && !QApplication::activeModalWidget()) {
+                *step = 4;
+                QTimer::singleShot(0, control<QPushButton>(sim, "cmdNeu"), &QPushButton::click);
+                QTimer::singleShot(200, &program.menu(), [&program] {
+                    control<QPushButton>(&program.menu(), "CommandEnde")->click();
+                });
+            }
+        });
+        driver->start(20);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1391,6 +1599,8 @@ int main(int argc, char** argv)
         return runUntilKilled(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--wait-for-signal") == 0)
         return waitForSignalAt(argc, argv, QString::fromLatin1(argv[2]));
+    if (argc > 2 && std::strcmp(argv[1], "--save-and-end") == 0)
+        return saveAndEnd(argc, argv, QString::fromLocal8Bit(argv[2]));
     // The desktop of the fixture named in the environment (as CTest sets it), or openbox's.
     const QString server = qEnvironmentVariableIsSet("TAMREL_X11_SERVER_DIR")
                                ? qEnvironmentVariable("TAMREL_X11_SERVER_DIR")

@@ -73,12 +73,12 @@ def pace(page, file_url, speed, windows=6):
             "TamrelPage.canvas.point = (x, y, span, rgb) => {"
             " if (rgb === 0xfe) window.bluePoints.push(performance.now()); original(x, y, span, rgb); };")
     page.run_mode_a(fast=False)
-    bar = page.d.find_element("id", "hsbSpeed")
     page.wait(lambda: page.js("return window.bluePoints.length > 0;"), "the run")
     key = bt.Keys.ARROW_RIGHT if speed > 50 else bt.Keys.ARROW_LEFT
     for _ in range(abs(speed - 50)):
-        bar.send_keys(key)
-    page.wait(lambda: int(bar.get_attribute("aria-valuenow")) == speed, "the scroll value")
+        page.d.keys("#hsbSpeed", key)
+    page.wait(lambda: int(page.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');")) == speed,
+              "the scroll value")
     # A second to settle, then the windows.
     time.sleep(1.0)
     page.js("window.bluePoints = [];")
@@ -96,7 +96,7 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--native-sweep", required=True, help="the desktop's sweep_seconds")
     args = parser.parse_args()
-    bt.ARGS = argparse.Namespace(page=args.page, site="", trace="", desktop_render="")
+    bt.ARGS = argparse.Namespace(engine="chromium", page=args.page, site="", trace="", desktop_render="")
     file_url = "file://" + os.path.abspath(args.page)
 
     rows, ok = [], True

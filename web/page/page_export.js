@@ -5,18 +5,27 @@
 
 // ---- Copying and saving the picture.
 const exportsOf = {
+    // The clipboard is written at once, inside the key press or click that asked for it: WebKit
+    // refuses a write that comes later (from toBlob's callback, after the gesture). The picture's PNG
+    // is a promise the browser waits for. Where that write fails, the table alone goes as text.
     copy(table) {
         const picture = canvas.element;
-        picture.toBlob((png) => {
-            const items = { 'image/png': png };
-            if (table !== null) items['text/plain'] = new Blob([table], { type: 'text/plain' });
-            const copied = navigator.clipboard && window.ClipboardItem
+        const png = new Promise((resolve, reject) => picture.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('no picture'))),
+                                                                    'image/png'));
+        const items = { 'image/png': png };
+        if (table !== null) items['text/plain'] = new Blob([table], { type: 'text/plain' });
+        let copied;
+        try {
+            copied = navigator.clipboard && window.ClipboardItem
                 ? navigator.clipboard.write([new ClipboardItem(items)])
                 : Promise.reject(new Error('no clipboard'));
-            copied.catch(() => {
-                if (table !== null && navigator.clipboard) navigator.clipboard.writeText(table).catch(() => {});
-            });
-        }, 'image/png');
+        } catch (e) {
+            copied = Promise.reject(e);
+        }
+        png.catch(() => {});
+        copied.catch(() => {
+            if (table !== null && navigator.clipboard) navigator.clipboard.writeText(table).catch(() => {});
+        });
     },
     savePicture() {
         canvas.element.toBlob((png) => {

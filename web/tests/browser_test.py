@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The browser edition in a real browser: Debian's Chromium, headless, driven through its WebDriver.
+"""The browser edition in a real browser: Chromium, Firefox ESR or WebKitGTK (engines.py), each driven
+as a user would use it.
 
 Everything a user does goes through the page: clicks, keys, the dialogs' fields and buttons. The
 results are read from the page and compared with the same seeded runs of the core (core_trace) and
-with the desktop's picture of the same run (render_run).
+with the desktop's picture of the same run (render_run). Every check runs in the engine given by
+--engine; one that needs what an engine's driver cannot do is skipped there with the reason.
 
-    browser_test.py --page build-web/tamrel.html --site build-web/site --trace "node core_trace.js" \
-                    [--desktop-render build/tools/render_run]
+    browser_test.py --engine chromium|firefox|webkit --page build-web/tamrel.html --site build-web/site \
+                    --trace "node core_trace.js" [--desktop-render build/tools/render_run]
+
+Firefox and WebKit need an X server in DISPLAY (web/tests/on_xvfb.sh starts a private one).
 """
 
 import argparse
@@ -26,12 +30,9 @@ import time
 import unittest
 import zlib
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+import engines
 
 ARGS = None
 # Bounds for waits on a condition; a run at the fast end of the scroll bar ends in a few seconds.
@@ -39,32 +40,8 @@ WAIT = 60
 SEED_SECONDS = 36000.25  # the clock core_trace seeds its runs from
 
 
-def find_browser():
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        for folder in os.environ.get("PATH", "").split(os.pathsep):
-            path = os.path.join(folder, name)
-            if os.access(path, os.X_OK):
-                return path
-    raise SystemExit("no Chromium on PATH")
-
-
 def start_browser(scale=1):
-    options = webdriver.ChromeOptions()
-    options.binary_location = find_browser()
-    for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1280,1000", "--lang=de-DE",
-                 "--force-device-scale-factor=%g" % scale):
-        options.add_argument(flag)
-    # Chromium refuses to start as root with its sandbox; the project's users are not root.
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tamrel-chromium-"))
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    # A German browser: the measured values take the decimal comma.
-    options.add_experimental_option("prefs", {"intl.accept_languages": "de-DE,de"})
-    driver = webdriver.Chrome(service=Service(os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")), options=options)
-    driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-    return driver
+    return engines.start(ARGS.engine, scale)
 
 
 def decode_png(data):
@@ -109,11 +86,12 @@ def decode_png(data):
 class Page:
     """The page as a user sees it."""
 
-    def __init__(self, driver):
-        self.d = driver
+    def __init__(self, engine):
+        self.d = engine
 
     def open(self, url):
         self.d.get(url)
+        self.d.watch_errors()
         self.wait(lambda: self.shown("frmTamrel3"), "the menu")
 
     def wait(self, condition, what, timeout=WAIT):
@@ -126,17 +104,20 @@ class Page:
         raise AssertionError("waited %d s for %s" % (timeout, what))
 
     def js(self, script, *args):
-        return self.d.execute_script(script, *args)
+        return self.d.js(script, *args)
 
     def shown(self, element_id):
         return self.js("const e = document.getElementById(arguments[0]); return !!e && !e.hidden && "
                        "getComputedStyle(e).display !== 'none';", element_id)
 
     def click(self, element_id):
-        self.d.find_element(By.ID, element_id).click()
+        self.d.click("#" + element_id)
 
     def value(self, element_id):
-        return self.d.find_element(By.ID, element_id).get_attribute("value")
+        return self.js("return document.getElementById(arguments[0]).value;", element_id)
+
+    def focused(self):
+        return self.js("return document.activeElement.id;")
 
     def dialog(self):
         """The open dialog's title, prompt and answer field, once one is open."""
@@ -147,12 +128,11 @@ class Page:
             "answer: i ? i.value : null};"), "a dialog")
 
     def answer(self, text):
-        field = self.d.find_element(By.CSS_SELECTOR, "dialog[open] input")
-        field.send_keys(Keys.CONTROL, "a")
-        field.send_keys(Keys.DELETE)
+        self.d.keys("dialog[open] input", Keys.CONTROL, "a")
+        self.d.press(Keys.DELETE)
         if text:
-            field.send_keys(text)
-        self.d.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+            self.d.press(text)
+        self.d.click("dialog[open] .buttons button")
         self.wait(lambda: not self.js("return !!document.querySelector('dialog[open]');") or self.dialog_changed(),
                   "the dialog to close")
 
@@ -161,14 +141,13 @@ class Page:
         return True
 
     def cancel(self):
-        self.d.find_elements(By.CSS_SELECTOR, "dialog[open] .buttons button")[1].click()
+        self.d.click("dialog[open] .buttons button:nth-child(2)")
 
     def seed_clock(self):
         self.js("TamrelPage.clock.fixedSecondsSinceMidnight = arguments[0];", SEED_SECONDS)
 
     def fastest(self):
-        bar = self.d.find_element(By.ID, "hsbSpeed")
-        bar.send_keys(Keys.HOME)
+        self.d.keys("#hsbSpeed", Keys.HOME)
 
     def run_mode_a(self, answers=("10.5", "2", ".3"), fast=True):
         self.click("cmda")
@@ -189,7 +168,7 @@ class Page:
         return self.js("return [...document.querySelectorAll('#picture-text p')].map((e) => e.textContent);")
 
     def browser_errors(self):
-        return [e for e in self.d.get_log("browser") if e["level"] == "SEVERE"]
+        return self.d.errors()
 
 
 def core_trace():
@@ -200,32 +179,21 @@ def core_trace():
 
 
 def chromium_only(test):
-    """Skips a check that needs one of Chromium's own DevTools commands (metrics, emulation)."""
-    if test.driver.capabilities.get("browserName") not in ("chrome", "chromium", "chrome-headless-shell"):
+    """Skips a check that needs one of Chromium's own DevTools commands (metrics, touch input)."""
+    if test.driver.name != "chromium":
         test.skipTest("needs Chromium's DevTools protocol")
-
-
-def set_viewport(driver, width, height):
-    """Sizes the browser window so that the page gets this many CSS pixels (the window's frame and
-    bars, where it has any, around them)."""
-    driver.set_window_size(width, height)
-    inner = driver.execute_script("return [innerWidth, innerHeight];")
-    driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
-
-
-# The browser window of most tests: the windows fit it at scale 1 at device pixel ratios 1, 1.5 and 2,
-# and leave room beside them for the full-screen button.
-VIEWPORT = (1000, 660)
 
 
 class BrowserTestCase(unittest.TestCase):
     scale = 1
-    viewport = VIEWPORT
+    # The page's viewport in CSS pixels.
+    viewport = engines.VIEWPORT
 
     @classmethod
     def setUpClass(cls):
         cls.driver = start_browser(cls.scale)
-        set_viewport(cls.driver, *cls.viewport)
+        if cls.viewport != engines.VIEWPORT:
+            cls.driver.set_viewport(*cls.viewport)
 
     @classmethod
     def tearDownClass(cls):
@@ -240,7 +208,7 @@ class BrowserTestCase(unittest.TestCase):
         self.assertEqual(errors, [], "the page reported errors (a refused resource, an exception)")
 
     def frames(self, n):
-        self.page.d.execute_async_script(
+        self.page.d.js_async(
             "const done = arguments[1]; let left = arguments[0];"
             "const next = () => (--left <= 0 ? done() : requestAnimationFrame(next)); requestAnimationFrame(next);", n)
 
@@ -259,8 +227,8 @@ class MenuAndWindows(BrowserTestCase):
         self.assertEqual(p.js("return document.activeElement.id;"), "CommandEnde")
         order = []
         for _ in range(3):
-            order.append(p.js("return document.activeElement.id;"))
-            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(p.focused())
+            self.driver.press(Keys.TAB)
         self.assertEqual(order, ["CommandEnde", "cmda", "cmdb"])
         # Centred over the backdrop, and the client area as the twips say (7500 x 4335).
         box = p.js("const r = document.querySelector('#frmTamrel3 .client').getBoundingClientRect();"
@@ -301,8 +269,8 @@ class MenuAndWindows(BrowserTestCase):
             self.assertEqual(rects[name], want, name)
         order = []
         for _ in range(9):
-            order.append(p.js("return document.activeElement.id;"))
-            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(p.focused())
+            self.driver.press(Keys.TAB)
         # cmdEnde and txtIA are hidden; Picture1 takes no focus.
         self.assertEqual(order, ["cmdStart", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext", "cmdNeu", "txtFR",
                                  "cmdzuruck", "cmdStart"])
@@ -325,7 +293,7 @@ class MenuAndWindows(BrowserTestCase):
         self.assertEqual(box["title"], "Hinweise zum Bild (weiter an Start-Taste)")
         self.assertTrue(box["prompt"].startswith("Sie geben ein: a) Beschleunigungsspannung Ub Katode - Gitter   \n\nb) "))
         self.assertTrue(box["prompt"].endswith("Er wird nach jedem Lauf unten ausgegeben."))
-        self.driver.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+        self.driver.click("dialog[open] .buttons button")
         p.wait(lambda: not p.js("return !!document.querySelector('dialog[open]');"), "the help box to close")
         self.assertEqual(p.js("return document.getElementById('cmdStart').innerHTML;"), "<u>W</u>eiter")
 
@@ -447,35 +415,67 @@ class Runs(BrowserTestCase):
                 p.wait(lambda: p.shown("frmTamrel3"), "the menu")
                 self.assertFalse(p.shown("frmTamrel2"))
 
-    def test_printing_gives_one_landscape_page(self):
+    def test_printing_gives_one_page_with_the_whole_window(self):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        pdf = base64.b64decode(self.driver.execute_cdp_cmd("Page.printToPDF", {"preferCSSPageSize": True})["data"])
-        pages = re.findall(rb"/Type\s*/Page[^s]", pdf)
-        self.assertEqual(len(pages), 1)
-        box = [float(v) for v in re.search(rb"/MediaBox\s*\[\s*([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)", pdf).groups()]
-        self.assertGreater(box[2] - box[0], box[3] - box[1], "landscape")
+        pdf = self.driver.print_pdf()
+        with tempfile.NamedTemporaryFile(suffix=".pdf") as f:
+            f.write(pdf)
+            f.flush()
+            info = subprocess.run(["pdfinfo", f.name], check=True, capture_output=True, text=True).stdout
+        self.assertEqual(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1), "1", info)
+        width, height = map(float, re.search(r"^Page size:\s+([\d.]+) x ([\d.]+)", info, re.M).groups())
+        if self.driver.name != "webkit":
+            # WebKit ignores the page's wish for landscape; the window is fitted to the portrait page there.
+            self.assertGreater(width, height, "landscape")
+        self.assertWholeWindowOnPage(pdf)
 
-    def test_copy_puts_the_measured_values_on_the_clipboard(self):
+    def assertWholeWindowOnPage(self, pdf):
+        """The picture's yellow read-out box, found on the printed page, at its shape and where the whole
+        window around it lies on the page."""
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "print.pdf"), "wb") as f:
+                f.write(pdf)
+            subprocess.run(["pdftoppm", "-png", "-r", "48", "-singlefile", os.path.join(folder, "print.pdf"),
+                            os.path.join(folder, "page")], check=True)
+            with open(os.path.join(folder, "page.png"), "rb") as f:
+                width, height, pixels = decode_png(f.read())
+        yellow = [(i % width, i // width) for i, (r, g, b) in enumerate(pixels) if r > 240 and g > 240 and 170 < b < 215]
+        self.assertTrue(yellow, "the read-out box on the page")
+        left, right = min(x for x, _ in yellow), max(x for x, _ in yellow) + 1
+        top, bottom = min(y for _, y in yellow), max(y for _, y in yellow) + 1
+        client = self.page.js("const c = document.querySelector('#frmTamrel2 .client').getBoundingClientRect();"
+                              "const r = document.getElementById('Picture1').getBoundingClientRect();"
+                              "return [r.left - c.left, r.top - c.top, r.width, r.height, c.width, c.height];")
+        x, y, w, h, cw, ch = client
+        scale = (right - left) / w
+        self.assertAlmostEqual((bottom - top) / scale, h, delta=0.05 * h, msg="the read-out box's shape")
+        self.assertGreaterEqual(left - x * scale, -1, "the window's left edge on the page")
+        self.assertGreaterEqual(top - y * scale, -1, "the window's top edge on the page")
+        self.assertLessEqual(left + (cw - x) * scale, width + 1, "the window's right edge on the page")
+        self.assertLessEqual(top + (ch - y) * scale, height + 1, "the window's bottom edge on the page")
+
+    def test_copy_puts_the_measured_values_and_the_picture_on_the_clipboard(self):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        self.driver.find_element(By.ID, "cmdStart").send_keys(Keys.CONTROL, "c")
-        text = p.wait(lambda: p.d.execute_async_script(
-            "const done = arguments[0]; navigator.clipboard.readText().then(done, () => done(''));"), "the clipboard")
-        self.assertEqual(text, "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
+        self.driver.keys("#cmdStart", Keys.CONTROL, "c")
+        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard")
+        # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
+        self.assertEqual(text.decode("utf-8").replace("\r\n", "\n"), "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
+        width, height, pixels = decode_png(p.wait(lambda: self.driver.clipboard("image/png"), "the picture"))
+        self.assertEqual((width, height), (758, 573))
+        self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
 
 
 class Saving(BrowserTestCase):
     def test_ctrl_s_downloads_the_picture_as_a_png(self):
         p = self.page
-        folder = tempfile.mkdtemp(prefix="tamrel-downloads-")
-        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        self.driver.find_element(By.ID, "cmdStart").send_keys(Keys.CONTROL, "s")
-        path = os.path.join(folder, "Tamrel-Quisbo-Experiment.png")
+        self.driver.keys("#cmdStart", Keys.CONTROL, "s")
+        path = os.path.join(self.driver.downloads, "Tamrel-Quisbo-Experiment.png")
         p.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
         with open(path, "rb") as f:
             width, height, pixels = decode_png(f.read())
@@ -486,10 +486,8 @@ class Saving(BrowserTestCase):
 
 class SpeedBarMouse(BrowserTestCase):
     def mouse(self, kind, x, y):
-        # Straight into the browser's input: one held button across several calls, as a hand holds it.
-        self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
-            "type": kind, "x": x, "y": y, "button": "left", "buttons": 0 if kind == "mouseReleased" else 1,
-            "clickCount": 0 if kind == "mouseMoved" else 1})
+        # One held button across several calls, as a hand holds it.
+        self.driver.mouse({"mousePressed": "down", "mouseMoved": "move", "mouseReleased": "up"}[kind], x, y)
 
     def centre(self, selector):
         return self.page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
@@ -499,8 +497,7 @@ class SpeedBarMouse(BrowserTestCase):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        bar = self.driver.find_element(By.ID, "hsbSpeed")
-        now = lambda: int(bar.get_attribute("aria-valuenow"))
+        now = lambda: int(p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');"))
         for arrow, step in (("#hsbSpeed .arrow.right", 1), ("#hsbSpeed .arrow.left", -1)):
             x, y = self.centre(arrow)
             start = now()
@@ -542,7 +539,7 @@ class SpeedBarMouse(BrowserTestCase):
                 p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
                 left, want = p.js(place)
                 self.assertLess(abs(left - want), 1, "the thumb at value 50")
-                self.driver.find_element(By.ID, "hsbSpeed").send_keys(Keys.HOME)
+                self.driver.keys("#hsbSpeed", Keys.HOME)
                 p.wait(lambda: p.js(place)[0] < 18, "the thumb at the fast end")
                 p.click("cmdNeu")
                 p.wait(lambda: p.shown("frmTamrel3"), "the menu")
@@ -568,10 +565,9 @@ class Accessibility(BrowserTestCase):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        bar = self.driver.find_element(By.ID, "hsbSpeed")
-        now = lambda: int(bar.get_attribute("aria-valuenow"))
+        now = lambda: int(p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');"))
         for key, want in ((Keys.ARROW_LEFT, 49), (Keys.ARROW_RIGHT, 50), (Keys.HOME, 10), (Keys.END, 100)):
-            bar.send_keys(key)
+            self.driver.keys("#hsbSpeed", key)
             p.wait(lambda: now() == want, "the value %d" % want)
 
 
@@ -580,15 +576,15 @@ class TouchAlone(BrowserTestCase):
 
     def setUp(self):
         chromium_only(self)
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
         super().setUp()
 
     def tearDown(self):
         super().tearDown()
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.driver.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
     def touch(self, kind, x=0, y=0):
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        self.driver.cdp("Input.dispatchTouchEvent", {
             "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
 
     def centre(self, selector):
@@ -610,14 +606,14 @@ class TouchAlone(BrowserTestCase):
         self.tap("#cmdStart")
         for text in ("10.5", "2", ".3"):
             p.dialog()
-            self.driver.find_element(By.CSS_SELECTOR, "dialog[open] input").send_keys(Keys.CONTROL, "a")
-            self.driver.find_element(By.CSS_SELECTOR, "dialog[open] input").send_keys(text)
+            self.driver.keys("dialog[open] input", Keys.CONTROL, "a")
+            self.driver.keys("dialog[open] input", text)
             self.tap("dialog[open] .buttons button")
         # The fast end, by a finger held on the left arrow.
-        bar = self.driver.find_element(By.ID, "hsbSpeed")
         x, y = self.centre("#hsbSpeed .arrow.left")
         self.touch("touchStart", x, y)
-        p.wait(lambda: int(bar.get_attribute("aria-valuenow")) == 10, "the fast end")
+        p.wait(lambda: p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');") == "10",
+               "the fast end")
         self.touch("touchEnd")
         p.run_ended()
 
@@ -637,18 +633,15 @@ class TouchAlone(BrowserTestCase):
         at = p.js("const r = document.getElementById('canvasMenu').getBoundingClientRect(); return [r.left, r.top];")
         self.assertEqual(at, [x, y])
         self.tap("#menuCopyValues")
-        text = p.wait(lambda: p.d.execute_async_script(
-            "const done = arguments[0]; navigator.clipboard.readText().then(done, () => done(''));"), "the clipboard")
+        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard").decode("utf-8")
         self.assertTrue(text.startswith("Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t"), text)
         self.assertFalse(self.menu_shown())
         # Saving, which a keyboard does by Ctrl+S.
-        folder = tempfile.mkdtemp(prefix="tamrel-downloads-")
-        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
         self.touch("touchStart", x, y)
         p.wait(self.menu_shown, "the picture's menu")
         self.touch("touchEnd")
         self.tap("#menuSavePicture")
-        path = os.path.join(folder, "Tamrel-Quisbo-Experiment.png")
+        path = os.path.join(self.driver.downloads, "Tamrel-Quisbo-Experiment.png")
         p.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
 
         # The Kurz-Halt by a finger held on the bar, and back to the menu.
@@ -668,30 +661,29 @@ class Keyboard(BrowserTestCase):
              "TamrelPage.canvas.point = (x, y, span, rgb) => { if (rgb === 0xfe) ++window.bluePoints; original(x, y, span, rgb); };")
         p.run_mode_a(fast=False)
         p.wait(lambda: p.js("return window.bluePoints > 3;"), "the run")
-        bar = self.driver.find_element(By.ID, "hsbSpeed")
-        bar.click()
-        ActionChains(self.driver).key_down(Keys.SPACE, bar).perform()
+        self.driver.click("#hsbSpeed")
+        self.driver.key_down(Keys.SPACE)
         # At most one step can still be under way when the halt begins.
         self.frames(2)
         held = p.js("return window.bluePoints;")
         # Half a second of frames: at scroll value 50 that would be 40 more points.
         self.frames(30)
         self.assertLessEqual(p.js("return window.bluePoints;") - held, 1)
-        ActionChains(self.driver).key_up(Keys.SPACE, bar).perform()
+        self.driver.key_up(Keys.SPACE)
         p.wait(lambda: p.js("return window.bluePoints;") > held + 5, "the run to go on")
 
     def test_alt_and_the_underlined_letter_press_the_button(self):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        ActionChains(self.driver).key_down(Keys.ALT).send_keys("u").key_up(Keys.ALT).perform()
+        self.driver.press(Keys.ALT, "u")
         p.wait(lambda: p.shown("frmTamrel3"), "the menu")
 
     def test_enter_presses_the_default_button_from_the_speed_bar(self):
         p = self.page
         p.click("cmda")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
-        self.driver.find_element(By.ID, "hsbSpeed").send_keys(Keys.ENTER)
+        self.driver.keys("#hsbSpeed", Keys.ENTER)
         self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
 
 
@@ -700,9 +692,9 @@ class Lesson(BrowserTestCase):
         """The page's nodes and event listeners, after a full garbage collection (Chromium's own
         counters), and the nodes in the document itself."""
         for _ in range(3):
-            self.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
-        self.driver.execute_cdp_cmd("Performance.enable", {})
-        metrics = {m["name"]: m["value"] for m in self.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+            self.driver.cdp("HeapProfiler.collectGarbage", {})
+        self.driver.cdp("Performance.enable", {})
+        metrics = {m["name"]: m["value"] for m in self.driver.cdp("Performance.getMetrics", {})["metrics"]}
         in_document = self.page.js("const w = document.createTreeWalker(document); let n = 1;"
                                    "while (w.nextNode()) ++n; return n;")
         return metrics["Nodes"], metrics["JSEventListeners"], in_document
@@ -718,7 +710,7 @@ class Lesson(BrowserTestCase):
             p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
             p.click("cmdtext")
             p.dialog()
-            self.driver.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+            self.driver.click("dialog[open] .buttons button")
             for _ in range(runs):
                 p.click("cmdStart")
                 for text in answers:
@@ -759,7 +751,7 @@ class Fonts(BrowserTestCase):
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
         p.click("cmdtext")
         texts = [p.dialog()["prompt"]]
-        self.driver.find_element(By.CSS_SELECTOR, "dialog[open] .buttons button").click()
+        self.driver.click("dialog[open] .buttons button")
         texts += p.js("""
             const drawn = [];
             const text = TamrelPage.canvas.text;
@@ -773,7 +765,7 @@ class Fonts(BrowserTestCase):
                 faces.append([base64.b64encode(f.read()).decode("ascii"), weight, style])
         # Drawn once with the page's faces and once with the whole ones, line by line at the sizes
         # the program uses: the same advances and the same pixels.
-        differ = p.d.execute_async_script("""
+        differ = p.d.js_async("""
             const [faces, texts, done] = arguments;
             const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
             Promise.all(faces.map(([data, weight, style]) =>
@@ -892,9 +884,10 @@ class FitEveryScreen(unittest.TestCase):
     def test_the_windows_fit_the_browser_window(self):
         for name, viewport, device_ratio, ratio in self.CASES:
             with self.subTest(name):
+                # (An engine that cannot be started at the device pixel ratio skips the case.)
                 driver = start_browser(device_ratio)
                 try:
-                    set_viewport(driver, *viewport)
+                    driver.set_viewport(*viewport)
                     self.check_fit(Page(driver), viewport, device_ratio, ratio)
                 finally:
                     driver.quit()
@@ -937,7 +930,7 @@ class FitEveryScreen(unittest.TestCase):
         for got, want in zip(box[2:], [round(box[2]), round(box[3]), box[0], box[1]]):
             self.assertAlmostEqual(got, want, delta=1 / 32)
         picture = decode_png(base64.b64decode(p.js("return document.getElementById('canvas').toDataURL();").split(",", 1)[1]))
-        screen = decode_png(p.d.get_screenshot_as_png())
+        screen = decode_png(p.d.screenshot())
         left, top = round(box[2]), round(box[3])
         width = picture[0]
         differ = sum(1 for y in range(2, int(299 * 1.4325 * ratio), 7) for x in range(2, width - 2)
@@ -945,18 +938,21 @@ class FitEveryScreen(unittest.TestCase):
         self.assertEqual(differ, 0, "pixels of the canvas shown otherwise on the screen")
 
         # The pointer where the eye sees it: the thumb dragged to where value 70 is drawn.
-        bar = p.d.find_element(By.ID, "hsbSpeed")
         # The bar is 145 logical pixels wide: a frame of 1, arrows of 17, a thumb of 16.
         to = p.js("const r = document.getElementById('hsbSpeed').getBoundingClientRect();"
                   "const thumb = document.querySelector('#hsbSpeed .thumb').getBoundingClientRect();"
                   "const k = arguments[0];"
-                  "return [r.left + (1 + 17 + 8 + (143 - 50) * 60 / 90) * k - (thumb.left + thumb.width / 2), r.width];", scale)
-        self.assertAlmostEqual(to[1], 145 * scale, delta=0.01)
-        thumb = p.d.find_element(By.CSS_SELECTOR, "#hsbSpeed .thumb")
-        ActionChains(p.d).click_and_hold(thumb).move_by_offset(round(to[0]), 0).release().perform()
+                  "return [r.left + (1 + 17 + 8 + (143 - 50) * 60 / 90) * k, thumb.left + thumb.width / 2,"
+                  " thumb.top + thumb.height / 2, r.width];", scale)
+        self.assertAlmostEqual(to[3], 145 * scale, delta=0.01)
+        p.d.mouse("move", to[1], to[2])
+        p.d.mouse("down", to[1], to[2])
+        p.d.mouse("move", to[0], to[2])
+        p.d.mouse("up", to[0], to[2])
         # Within a step of the pointer, which moves by whole CSS pixels.
         near = 1 + 90 / (93 * scale)
-        p.wait(lambda: abs(int(bar.get_attribute("aria-valuenow")) - 70) <= near, "the value under the pointer")
+        p.wait(lambda: abs(int(p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');")) - 70)
+               <= near, "the value under the pointer")
 
         # The first dialog at its twips from the top left (4100, 6500: 273, 433 pixels), scaled.
         p.click("cmdStart")
@@ -976,15 +972,15 @@ class FitEveryScreen(unittest.TestCase):
     def test_the_full_screen_button_takes_the_page_into_full_screen_and_out(self):
         driver = start_browser()
         try:
-            set_viewport(driver, *VIEWPORT)
             p = Page(driver)
             p.open("file://" + os.path.abspath(ARGS.page))
+            caption = lambda: p.js("return document.getElementById('fullscreen').textContent;")
             p.click("fullscreen")
             p.wait(lambda: p.js("return !!document.fullscreenElement;"), "full screen")
-            p.wait(lambda: driver.find_element(By.ID, "fullscreen").text == "Vollbild beenden", "the button's new caption")
+            p.wait(lambda: caption() == "Vollbild beenden", "the button's new caption")
             p.click("fullscreen")
             p.wait(lambda: not p.js("return !!document.fullscreenElement;"), "the window again")
-            self.assertEqual(driver.find_element(By.ID, "fullscreen").text, "Vollbild")
+            self.assertEqual(caption(), "Vollbild")
         finally:
             driver.quit()
 
@@ -1010,6 +1006,7 @@ class WebServerFolder(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", choices=engines.NAMES, default="chromium")
     parser.add_argument("--page", required=True)
     parser.add_argument("--site", required=True)
     parser.add_argument("--trace", required=True, help="the command that prints core_trace's output")

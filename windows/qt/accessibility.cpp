@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accessibility.h"
 
+#include "qt_windows.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -41,7 +43,7 @@ public:
     {
         switch (kind) {
         case QAccessible::Name:
-            return QStringLiteral("Bild des Versuchs");
+            return toQString(controlOf(kSimWindow, "canvas").accessibleName);
         case QAccessible::Description:
             return m_source.text();
         default:

@@ -10,9 +10,13 @@ ColouredButton::ColouredButton(const QString& caption, QColor face, QWidget* par
     : QPushButton(caption, parent)
     , m_face(face)
 {
-    // The caption is drawn in the palette's button text colour over a face of this colour.
+    // The caption is drawn in the palette's button text colour over a face of this colour. The faces
+    // are light, so the caption is black, as the picture's texts are, whatever colours the desktop's
+    // theme gives its own buttons: a dark theme's light caption would vanish on them.
     QPalette pal = palette();
     pal.setColor(QPalette::Button, face);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::ButtonText, Qt::black);
     setPalette(pal);
 }
 

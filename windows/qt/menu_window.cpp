@@ -2,7 +2,7 @@
 #include "menu_window.h"
 
 #include "backdrop_window.h"
-#include "coloured_button.h"
+#include "control_factory.h"
 #include "pacing.h"
 #include "qt_fonts.h"
 #include "qt_windows.h"
@@ -10,38 +10,9 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 
 namespace tamrel {
-
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry, QFont font)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(font);
-    label->setGeometry(geometry);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                        const QColor& backColour = {})
-{
-    auto* button = backColour.isValid() ? new ColouredButton(caption, backColour, parent) : new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setFont(programFont(12));
-    button->setGeometry(geometry);
-    return button;
-}
-
-} // namespace
 
 MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function<double()> calibrate)
     : QWidget(&backdrop, kTitleOnlyWindow)
@@ -49,35 +20,18 @@ MenuWindow::MenuWindow(MenuState& state, BackdropWindow& backdrop, std::function
     , m_backdrop(backdrop)
     , m_calibrate(std::move(calibrate))
 {
-    setObjectName(QStringLiteral("frmTamrel3"));
+    setObjectName(toQString(kMenuWindow.name));
     keepTitleOnlyFrame(*this);
-    setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
+    setWindowTitle(toQString(kMenuWindow.title));
     // Both windows bear the same title; a listener is told which one has come up.
-    setAccessibleName(QStringLiteral("Menü – Tamrel-Quisbo-Experiment"));
-    setFont(programFont(kWindowFontPoints));
-    setFixedSize(twipsToPixels(0, 0, 7500, 4335).size());
+    setAccessibleName(toQString(kMenuWindow.accessibleName));
+    setFont(programFont(kMenuWindow.fontPoints));
+    setFixedSize(pixelsOf(kMenuWindow, {0, 0, kMenuWindow.width, kMenuWindow.height}).size());
 
-    makeLabel(this, "LabelNummer", QStringLiteral("Quanten-Niveaus im Atom"),
-              twipsToPixels(720, 240, 3855, 375), programFont(12));
-    QLabel* labelTitel =
-        makeLabel(this, "LabelTitel",
-                  QStringLiteral("10.   Tamrel-Quisbo-Experiment  Elektronenstoß  auf Hg-Atome "),
-                  twipsToPixels(540, 900, 6255, 975), programFont(18, false, true));
-    labelTitel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_cmda = makeButton(this, "cmda",
-                        QStringLiteral("a) Elektronenlauf  für eine  Beschleunigungsspannung Ub     "),
-                        twipsToPixels(240, 2160, 6855, 495), QColor(255, 192, 192));
-    m_cmdb = makeButton(this, "cmdb",
-                        QStringLiteral(" b)  Beschleunigungsspannung Ub von 1V ab in Stufen erhöht"),
-                        twipsToPixels(240, 2820, 6855, 495), toQColor(kLightYellow));
-    makeLabel(this, "lblTxt", QStringLiteral("Klicken Sie auf a) oder  b)"),
-              twipsToPixels(840, 3600, 3015, 375), programFont(kWindowFontPoints));
-    m_commandEnde = makeButton(this, "CommandEnde", QStringLiteral("Hauptmenü ; Ende"),
-                               twipsToPixels(4320, 3540, 2775, 495));
-    m_commandEnde->setAccessibleDescription(QStringLiteral("Beendet das Programm"));
-
-    setTabOrder(m_commandEnde, m_cmda);
-    setTabOrder(m_cmda, m_cmdb);
+    const ControlsByName controls = makeControls(*this, kMenuWindow);
+    m_cmda = made<QPushButton>(controls, "cmda");
+    m_cmdb = made<QPushButton>(controls, "cmdb");
+    m_commandEnde = made<QPushButton>(controls, "CommandEnde");
 
     connect(m_cmda, &QPushButton::clicked, this, [this] { choose(0); });
     connect(m_cmdb, &QPushButton::clicked, this, [this] { choose(1); });

@@ -5,6 +5,7 @@
 #include "backdrop_window.h"
 #include "focus_ring.h"
 #include "menu_window.h"
+#include "one_program.h"
 #include "pacing.h"
 #include "qt_clock.h"
 #include "qt_dialogs.h"
@@ -15,12 +16,15 @@
 #include "x11_window_hints.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QSettings>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tamrel {
@@ -51,6 +55,29 @@ void fitProjectorScale()
         return;
     if (const std::optional<QSize> area = x11WorkArea())
         qputenv("QT_SCALE_FACTOR", QByteArray::number(projectorScaleFactor(area->width(), area->height())));
+}
+
+// Where the session has no session bus, D-Bus would start one for the program on its first call
+// (its autolaunch: a dbus-daemon that outlives the program, and a file about it in the home folder).
+// The program asks the bus only for what a session offers (the screen reader's bus, the desktop's
+// settings); without one it does without. A bus that the session has at its usual place stands.
+void noSessionBusOfItsOwn()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+// Qt's file dialog keeps the folders it showed and its sizes in the user's QtProject.conf; the
+// program keeps nothing between its starts, so those settings go where nothing can be written, for
+// anyone, root included (a path beneath a device).
+void keepNoSettings()
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 std::unique_ptr<QtDialogs> ownDialogsUnlessGiven(const ProgramServices& services)
@@ -116,6 +143,23 @@ void Program::openSimulation()
     sim->activateWindow();
 }
 
+void Program::bringToFront()
+{
+    QWidget* inUse = m_sim ? static_cast<QWidget*>(m_sim) : m_menu;
+    if (!inUse->isVisible())
+        return;
+    const auto toFront = [](QWidget& window) {
+        if (!tamrel::bringToFront(window)) {
+            window.raise();
+            window.activateWindow();
+        }
+    };
+    toFront(*inUse);
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != inUse)
+        toFront(*dialog);
+    m_backdrop->coverBeneath(*inUse);
+}
+
 void Program::returnToMenu()
 {
     m_sim = nullptr;
@@ -152,6 +196,8 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     preferX11WhereOffered(argc, argv);
     fitProjectorScale();
     useOnlyProgramFontFiles();
+    noSessionBusOfItsOwn();
+    keepNoSettings();
     QApplication app(argc, argv);
     installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
@@ -171,9 +217,23 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     installFontSubstitutes();
     useProgramFontForQt(kWindowFontPoints);
 
+    OneProgram place;
+    switch (place.claim()) {
+    case OneProgram::Start::OtherInFront:
+        std::fputs("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n", stderr);
+        return 0;
+    case OneProgram::Start::OtherSilent:
+        std::fputs("Tamrel-Quisbo-Experiment läuft bereits, antwortet aber nicht.\n", stderr);
+        return 1;
+    case OneProgram::Start::First:
+    case OneProgram::Start::Unchecked:
+        break;
+    }
+
     QtClock clock;
     SeededRandom random;
     Program program(ProgramServices{clock, random});
+    QObject::connect(&place, &OneProgram::frontWanted, &program, &Program::bringToFront);
     QObject::connect(&program, &Program::finished, &app, &QApplication::quit, Qt::QueuedConnection);
     if (beforeStart)
         beforeStart(program);

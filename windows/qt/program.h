@@ -48,6 +48,10 @@ public:
     // The current simulation window; null while the menu is in use.
     SimWindow* simulation() const;
 
+    // The window in use at the front, over the backdrop, and active (a dialog the user has to answer
+    // above its window): what a second start of the program asks for.
+    void bringToFront();
+
 signals:
     // All windows are unloaded; the event loop is to end.
     void finished();

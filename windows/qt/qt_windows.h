@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the three windows share: the services they take from the program, the window flags of a
-// window without minimise, maximise and close buttons, and the conversions from the layout units
-// of the program's forms (twips for the menu, canvas units for the simulation window) to pixels.
+// What the three Qt windows share: the services they take from the program, the window flags of a
+// window without minimise, maximise and close buttons, centring, and the Enter key on buttons.
 
 #include "platform_services.h"
 #include "qt_printing.h"
-#include "unit_mapping.h"
+#include "windows.h"
 
 #include <QColor>
 #include <QEvent>
@@ -18,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace tamrel {
 
@@ -38,7 +38,13 @@ struct WindowServices {
 };
 
 // The windows' own font size; the simulation window's canvas starts its text in it too.
-inline constexpr double kWindowFontPoints = 9.75;
+inline constexpr double kWindowFontPoints = kSimWindow.fontPoints;
+static_assert(kMenuWindow.fontPoints == kSimWindow.fontPoints, "Qt's dialogs take one font for both windows");
+
+inline QString toQString(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 inline QColor toQColor(Colour c)
 {
@@ -50,20 +56,6 @@ inline QColor toQColor(Colour c)
 // manager; keepTitleOnlyFrame (x11_window_hints.h) says the rest.
 inline constexpr Qt::WindowFlags kTitleOnlyWindow =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
-// The forms were laid out in twips; at 15 twips a logical pixel every menu control lands on whole pixels.
-inline QRect twipsToPixels(int left, int top, int width, int height)
-{
-    return {UnitMapping::twipsToPixels(left), UnitMapping::twipsToPixels(top), UnitMapping::twipsToPixels(width),
-            UnitMapping::twipsToPixels(height)};
-}
-
-// Controls of the simulation window are placed in canvas units, so they line up with the drawing.
-inline QRect canvasUnitsToPixels(double left, double top, double width, double height)
-{
-    const UnitMapping logical;
-    return {logical.pixelsX(left), logical.pixelsY(top), logical.pixelsX(width), logical.pixelsY(height)};
-}
 
 // Centres a top-level window on its screen by its outer size, frame included, as far as the window
 // manager has told the frame's size yet. For a window, move() places the frame's corner. On a screen

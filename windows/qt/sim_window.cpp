@@ -2,13 +2,13 @@
 #include "sim_window.h"
 
 #include "accessibility.h"
+#include "control_factory.h"
 #include "focus_ring.h"
 #include "idle_scene.h"
 #include "picture_export.h"
 #include "picture_text.h"
 #include "qt_canvas.h"
 #include "qt_fonts.h"
-#include "sim_control_table.h"
 #include "sim_window_controls.h"
 #include "speed_scroll_bar.h"
 #include "x11_window_hints.h"
@@ -25,16 +25,18 @@ namespace tamrel {
 SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* parent)
     : QWidget(parent, kTitleOnlyWindow)
     , m_menu(menu)
-    , m_services(std::move(services))
-    , m_pump([this] { m_canvas->flush(); })
+    , m_dialogs(services.dialogs, [this] { m_canvas->showNow(); })
+    , m_services{m_dialogs, services.clock, services.random, std::move(services.print),
+                 std::move(services.choosePictureFile)}
+    , m_pump([this] { m_canvas->flush(); }, [this] { m_canvas->showNow(); })
 {
-    setObjectName(QStringLiteral("frmTamrel2"));
+    setObjectName(toQString(kSimWindow.name));
     keepTitleOnlyFrame(*this);
-    setWindowTitle(QStringLiteral("Tamrel-Quisbo-Experiment"));
+    setWindowTitle(toQString(kSimWindow.title));
     // Both windows bear the same title; a listener is told which one has come up.
-    setAccessibleName(QStringLiteral("Versuch – Tamrel-Quisbo-Experiment"));
-    setFont(programFont(kWindowFontPoints));
-    setFixedSize(units::kCanvasPixelWidth, units::kCanvasPixelHeight);
+    setAccessibleName(toQString(kSimWindow.accessibleName));
+    setFont(programFont(kSimWindow.fontPoints));
+    setFixedSize(pixelsOf(kSimWindow, {0, 0, kSimWindow.width, kSimWindow.height}).size());
     buildControls();
 
     m_controller = std::make_unique<StartController>(StartServices{
@@ -42,6 +44,19 @@ SimWindow::SimWindow(const MenuState& menu, WindowServices services, QWidget* pa
         m_flags, [this] { leaveToMenu(); },
         [this](const std::string& text) { m_announcement->announce(QString::fromStdString(text)); }});
     new PictureExport(*this, *m_canvas, *m_controller, m_services);
+}
+
+std::string SimWindow::ShowingDialogs::inputBox(std::string_view prompt, std::string_view title,
+                                                std::string_view defaultAnswer, int leftTwips, int topTwips)
+{
+    m_beforeDialog();
+    return m_dialogs.inputBox(prompt, title, defaultAnswer, leftTwips, topTwips);
+}
+
+void SimWindow::ShowingDialogs::messageBox(std::string_view text, std::string_view title)
+{
+    m_beforeDialog();
+    m_dialogs.messageBox(text, title);
 }
 
 QString SimWindow::pictureText() const
@@ -69,16 +84,16 @@ void SimWindow::buildControls()
 {
     // Made first, so every control lies above it.
     m_canvas = new QtCanvas(this);
-    m_canvas->setObjectName(QStringLiteral("canvas"));
-    m_canvas->setGeometry(0, 0, units::kCanvasPixelWidth, units::kCanvasPixelHeight);
+    const ControlDescription& picture = controlOf(kSimWindow, "canvas");
+    m_canvas->setObjectName(toQString(picture.name));
+    m_canvas->setGeometry(pixelsOf(kSimWindow, picture.rect));
     // The same separator as the canvas writes its numbers with.
     m_texts = std::make_unique<CanvasTexts>(*m_canvas, QLocale().decimalPoint().toStdString());
     exposePictureText(*m_canvas, [this] { return pictureText(); });
 
-    const ControlsByName controls = makeSimWindowControls(*this);
+    const ControlsByName controls = makeControls(*this, kSimWindow);
 
     m_cmdStart = made<QPushButton>(controls, "cmdStart");
-    m_cmdStart->setDefault(true);
     m_hsbSpeed = made<SpeedScrollBar>(controls, "hsbSpeed");
     auto* cmdzuruck = made<QPushButton>(controls, "cmdzuruck");
     m_txtIA = made<QLineEdit>(controls, "txtIA");
@@ -119,7 +134,8 @@ void SimWindow::startClicked()
     // The read-out, which the tab key reaches, tells the values behind its count.
     m_txtIA->setAccessibleDescription(
         QString::fromStdString(shownValuesText(*m_controller, QLocale().decimalPoint().toStdString())));
-    m_canvas->flush();
+    // The run or the curve has ended: its last points are not left waiting for a frame.
+    m_canvas->showNow();
 }
 
 void SimWindow::showHelp()

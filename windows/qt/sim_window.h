@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -69,7 +70,25 @@ private:
     void unload();
     void discard();
 
+    // The dialogs as the window's handlers ask them: the canvas goes to the screen first, so the picture
+    // beside the dialog is the whole picture so far, not one waiting for the next frame.
+    class ShowingDialogs final : public Dialogs {
+    public:
+        ShowingDialogs(Dialogs& dialogs, std::function<void()> beforeDialog)
+            : m_dialogs(dialogs), m_beforeDialog(std::move(beforeDialog))
+        {
+        }
+        std::string inputBox(std::string_view prompt, std::string_view title, std::string_view defaultAnswer,
+                             int leftTwips, int topTwips) override;
+        void messageBox(std::string_view text, std::string_view title) override;
+
+    private:
+        Dialogs& m_dialogs;
+        std::function<void()> m_beforeDialog;
+    };
+
     const MenuState& m_menu;
+    ShowingDialogs m_dialogs;
     WindowServices m_services;
     WindowFlags m_flags;
     QtCanvas* m_canvas = nullptr;

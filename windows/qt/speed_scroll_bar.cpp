@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "speed_scroll_bar.h"
 
+#include "x11_window_hints.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -70,8 +72,12 @@ void SpeedScrollBar::keyPressEvent(QKeyEvent* event)
 void SpeedScrollBar::keyReleaseEvent(QKeyEvent* event)
 {
     // A held key sends release and press pairs marked as repeats; only the real release ends the halt.
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-        m_keyHeld = false;
+    // Qt marks a release as a repeat when it finds the press that follows already waiting behind it;
+    // a key delivered late (with a screen reader listening, every key goes to it first) can come
+    // unmarked. Where the X server can say, the key's state there decides.
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat() && !x11KeyDown(event->nativeScanCode()).value_or(false))
+            m_keyHeld = false;
         return;
     }
     QScrollBar::keyReleaseEvent(event);

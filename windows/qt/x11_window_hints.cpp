@@ -474,6 +474,16 @@ void coverBeneath(QWidget& backdrop, QWidget& window)
         stacking->coverBeneath(window);
 }
 
+bool bringToFront(QWidget& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return false;
+    askWindowManager(connection, idOf(window), internAtom(connection, "_NET_ACTIVE_WINDOW"),
+                     {2, XCB_CURRENT_TIME, 0, 0, 0});
+    return true;
+}
+
 void keepTitleOnlyFrame(QWidget& window)
 {
     new TitleOnlyFrame(window);
@@ -508,6 +518,20 @@ std::optional<QSize> x11WorkArea()
         area = QSize(static_cast<int>(workAreas[4 * desktop + 2]), static_cast<int>(workAreas[4 * desktop + 3]));
     xcb_disconnect(connection);
     return area;
+}
+
+std::optional<bool> x11KeyDown(quint32 keycode)
+{
+    xcb_connection_t* connection = x11Connection();
+    // X key codes run from 8 to 255.
+    if (!connection || keycode < 8 || keycode > 255)
+        return std::nullopt;
+    xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const bool down = (reply->keys[keycode / 8] >> (keycode % 8)) & 1U;
+    std::free(reply);
+    return down;
 }
 
 } // namespace tamrel

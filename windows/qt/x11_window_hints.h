@@ -4,6 +4,7 @@
 // nothing where the program does not run on X11 (Wayland, offscreen).
 
 #include <QSize>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -36,8 +37,17 @@ bool keepWindowsAboveBackdrop(QWidget& backdrop);
 // take it as the request of a pager.
 void coverBeneath(QWidget& backdrop, QWidget& window);
 
+// The window at the front and active, as a task bar brings it when the user picks it (shown again
+// if it was minimised); window managers take that also from a program that does not have the focus.
+// False where the program does not run on X11.
+bool bringToFront(QWidget& window);
+
 // The work area of the X server's first screen (the screen without the desktop's panels), read over a
 // connection of its own, so before Qt starts; nothing where there is no X display.
 std::optional<QSize> x11WorkArea();
+
+// Whether the key with this X key code is down on the X server's keyboard now (asked of the server,
+// so whatever Qt has or has not been told yet); nothing where the program does not run on X11.
+std::optional<bool> x11KeyDown(quint32 keycode);
 
 } // namespace tamrel
