@@ -69,7 +69,7 @@ const speed = (() => {
             let dragging = false;
             const valueAt = (clientX) => {
                 // The bar as it is shown, scaled with its window.
-                const box = bar.getBoundingClientRect();
+                const box = fit.rectOf(bar);
                 const k = fit.scale;
                 const track = box.width - (2 * arrowWidth + thumbWidth) * k;
                 const x = clientX - box.left - (arrowWidth + thumbWidth / 2) * k;
@@ -90,14 +90,14 @@ const speed = (() => {
                     repeatAfter(repeatDelay);
                 } else if (part && part.classList.contains('thumb')) dragging = true;
                 else {
-                    const box = thumb.getBoundingClientRect();
+                    const box = fit.rectOf(thumb);
                     request(e.clientX < box.left ? current() - 1 : current() + 1);
                 }
             });
             bar.addEventListener('pointermove', (e) => {
                 if (dragging) request(valueAt(e.clientX));
                 if (!repeat) return;
-                const box = repeat.arrow.getBoundingClientRect();
+                const box = fit.rectOf(repeat.arrow);
                 const on = e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom;
                 if (on === repeat.on) return;
                 repeat.on = on;

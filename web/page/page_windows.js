@@ -76,6 +76,21 @@ const fit = (() => {
             document.documentElement.style.setProperty('--tamrel-scale', String(scale));
         },
         get scale() { return scale; },
+        // Where an element inside a window lies, in the browser window's pixels. WebKit still
+        // measures a zoomed element in its own, unzoomed units: there the figures are scaled back,
+        // as the window itself (not zoomed) and its title bar (zoomed) show.
+        rectOf(element) {
+            const box = element.getBoundingClientRect();
+            const win = element.closest('.window');
+            let k = 1;
+            if (win && scale !== 1) {
+                const title = win.querySelector('.titlebar').getBoundingClientRect().width;
+                const measured = title > 0 ? (win.getBoundingClientRect().width - 2 * win.clientLeft) / title : 1;
+                k = Math.abs(measured - scale) < Math.abs(measured - 1) ? scale : 1;
+            }
+            return { left: box.left * k, top: box.top * k, right: box.right * k, bottom: box.bottom * k,
+                     width: box.width * k, height: box.height * k };
+        },
         ratio() { return dpr() * scale; },
         // Centred in the browser window (below the full-screen button's band), on whole device
         // pixels; the simulation window so that its canvas starts on a device pixel.
@@ -88,7 +103,7 @@ const fit = (() => {
             element.style.top = top + 'px';
             const picture = element.querySelector('canvas');
             if (picture) {
-                const box = picture.getBoundingClientRect();
+                const box = fit.rectOf(picture);
                 const step = 1 / dpr();
                 left += onDevicePixels(box.left) - box.left;
                 top += onDevicePixels(box.top) - box.top;
@@ -115,6 +130,7 @@ const windows = {
         menu.hidden = false;
         centre(menu);
         byId('CommandEnde').focus();
+        notices.started();
         requestAnimationFrame(() => performance.mark('tamrel-menu-shown'));
     },
     hideMenu() { byId('frmTamrel3').hidden = true; },
@@ -139,7 +155,19 @@ const windows = {
         byId('closing').hidden = false;
         byId('restart').focus();
     },
-    print() { canvas.flush(); window.print(); },
+    print() {
+        canvas.flush();
+        // A frame that may not open dialogs (a sandbox without allow-modals) ignores print() without a
+        // word; the browser's own print dialog announces itself first, by beforeprint.
+        let asked = false;
+        const seen = () => { asked = true; };
+        window.addEventListener('beforeprint', seen, { once: true });
+        window.print();
+        setTimeout(() => {
+            window.removeEventListener('beforeprint', seen);
+            if (!asked) notices.show('noPrint');
+        }, 1000);
+    },
 };
 
 // The controls at their places: data-units in the canvas's units, data-twips in twips.

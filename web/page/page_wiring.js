@@ -23,6 +23,7 @@ function wire() {
     byId('menuSavePicture').addEventListener('click', () => { hideContextMenu(); events.post(Event.SavePicture); });
     byId('canvas').addEventListener('contextmenu', (e) => { e.preventDefault(); showContextMenu(e.clientX, e.clientY); });
     openMenuOnLongPress(byId('canvas'));
+    notices.attach();
     byId('canvasMenu').addEventListener('keydown', (e) => { if (e.key === 'Escape') hideContextMenu(); });
     document.addEventListener('pointerdown', (e) => { if (!e.target.closest('#canvasMenu')) hideContextMenu(); });
 
@@ -48,7 +49,7 @@ function wire() {
         }
         if ((e.shiftKey && e.key === 'F10') || e.key === 'ContextMenu') {
             e.preventDefault();
-            const box = byId('canvas').getBoundingClientRect();
+            const box = fit.rectOf(byId('canvas'));
             showContextMenu(box.left + box.width / 2, box.top + box.height / 2);
             return;
         }
@@ -108,7 +109,7 @@ function wire() {
 }
 
 const page = {
-    Event, events, canvas, controls, dialogs, a11y, windows, exports: exportsOf, locale, clock,
+    Event, events, canvas, controls, dialogs, a11y, windows, exports: exportsOf, locale, clock, notices,
     ready: false,
     start() {
         layOut();
