@@ -6,9 +6,11 @@
 // against what it held after the first two lessons.
 //
 // Start-up is measured as whole processes (startup_probe against bare_window, both beside this
-// executable) on the X display in DISPLAY, and so is the pace of the region-1 steps (pace_bench, also
-// beside it), whose reference is no program but the pace itself, v / 4000 s; everything else runs in
-// this process on the offscreen platform. The exit status is 0 when every target is met.
+// executable) on the X display in DISPLAY, once with the machine's ordinary fonts and once with a
+// desktop's full set; so are the sweep on that display against the same sweep offscreen
+// (sweep_seconds) and the pace of the region-1 steps (pace_bench), whose reference is no program but
+// the pace itself, v / 4000 s. The sweep against its floor and the run against the model run in this
+// process on the offscreen platform. The exit status is 0 when every target is met.
 
 #include "answer_queue.h"
 #include "counting_canvas.h"
@@ -19,11 +21,15 @@
 #include "qt_canvas.h"
 #include "qt_services.h"
 #include "random_source.h"
+#include "run_scene.h"
 #include "sim_window.h"
 #include "voltage_sweep.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -139,57 +145,106 @@ ChildRun runChild(const std::string& path, const std::vector<std::string>& envir
 }
 
 // The environment of the children: this process's own (saved before it chose its own platform),
-// on the X display, with the xcb platform.
-std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited)
+// on the X display, with the xcb platform, and without a session bus for either program (the program
+// goes without one where the session has none; Qt would start one for the reference).
+std::vector<std::string> childEnvironment(const std::vector<std::string>& inherited,
+                                          const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> env;
     for (const std::string& entry : inherited)
-        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0
+            && entry.rfind("FONTCONFIG_FILE=", 0) != 0)
             env.push_back(entry);
     env.emplace_back("QT_QPA_PLATFORM=xcb");
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
+}
+
+// Where Debian puts the Noto fonts a desktop brings (fonts-noto-core and its kin).
+const QString kNotoDirs[] = {QStringLiteral("/usr/share/fonts/truetype/noto"),
+                             QStringLiteral("/usr/share/fonts/opentype/noto")};
+
+// The machine's own fontconfig rules and fonts without a desktop's Noto set: what a machine has before
+// a desktop is installed on it.
+QString writeOrdinaryFontsConfig(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("ordinary-fonts.conf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"><fontconfig>"
+               "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+               "<selectfont><rejectfont><glob>*/noto/*</glob></rejectfont></selectfont></fontconfig>");
+    return path;
 }
 
 void measureStartUp(const QString& dir, const std::vector<std::string>& inherited, std::vector<Row>& rows)
 {
     const std::string probe = (dir + QStringLiteral("/startup_probe")).toStdString();
     const std::string bare = (dir + QStringLiteral("/bare_window")).toStdString();
-    const char* timeFigure = "start-up: until the menu is painted over the backdrop, then quit";
-    const char* memoryFigure = "peak memory (RSS) of that start-up";
+    const char* memoryFigure = "peak memory (RSS) of that start-up, ordinary fonts";
+    constexpr double kTimeTarget = 1.2;
+    const char* timeTarget = "<= 1.2 x";
+    QTemporaryDir configs;
+    const QString ordinary = writeOrdinaryFontsConfig(configs);
+    const bool hasNoto = std::any_of(std::begin(kNotoDirs), std::end(kNotoDirs),
+                                     [](const QString& d) { return QDir(d).exists(); });
+    const struct {
+        const char* figure;
+        std::vector<std::string> fonts; // the environment's font configuration
+        const char* missing;            // why it cannot be measured, or null
+    } sets[] = {
+        {"start-up: until the menu is painted over the backdrop, then quit; the machine's ordinary fonts",
+         {"FONTCONFIG_FILE=" + ordinary.toStdString()},
+         ordinary.isEmpty() ? "not measured: no font configuration written" : nullptr},
+        {"the same start-up with a desktop's full Noto font set",
+         {},
+         hasNoto ? nullptr : "not measured: no Noto fonts (tools/deps.sh, BENCH_PACKAGES)"},
+    };
     if (!std::getenv("DISPLAY")) {
-        rows.push_back({timeFigure, "not measured: no X display", "bare Qt window", {}, "<= 1.5 x", false});
+        for (const auto& set : sets)
+            rows.push_back({set.figure, "not measured: no X display", "bare Qt window", {}, timeTarget, false});
         rows.push_back({memoryFigure, "not measured: no X display", "bare Qt window", {}, "<= 2 x", false});
         return;
     }
-    const std::vector<std::string> env = childEnvironment(inherited);
     constexpr int kWarmUps = 2;
     constexpr int kTurns = 21;
-    Paired time;
-    Paired memory;
-    bool ok = true;
-    for (int turn = 0; turn < kWarmUps + kTurns; ++turn) {
-        const ChildRun b = runChild(bare, env);
-        const ChildRun p = runChild(probe, env);
-        ok = ok && b.ok && p.ok;
-        if (turn >= kWarmUps) {
-            time.add(p.seconds, b.seconds);
-            memory.add(p.peakMiB, b.peakMiB);
+    bool first = true;
+    for (const auto& set : sets) {
+        if (set.missing) {
+            rows.push_back({set.figure, set.missing, "bare Qt window", {}, timeTarget, false});
+            continue;
         }
+        const std::vector<std::string> env = childEnvironment(inherited, set.fonts);
+        Paired time;
+        Paired memory;
+        bool ok = true;
+        for (int turn = 0; turn < kWarmUps + kTurns; ++turn) {
+            const ChildRun b = runChild(bare, env);
+            const ChildRun p = runChild(probe, env);
+            ok = ok && b.ok && p.ok;
+            if (turn >= kWarmUps) {
+                time.add(p.seconds, b.seconds);
+                memory.add(p.peakMiB, b.peakMiB);
+            }
+        }
+        if (!ok) {
+            rows.push_back({set.figure, "failed: a child did not start or end cleanly", "", {}, timeTarget, false});
+            continue;
+        }
+        const double timeRatio = time.ratio();
+        rows.push_back({set.figure, milliseconds(median(time.subject)),
+                        "bare Qt window: " + milliseconds(median(time.reference)), timeRatio, timeTarget,
+                        timeRatio <= kTimeTarget});
+        if (first) {
+            const double memoryRatio = memory.ratio();
+            rows.push_back({memoryFigure, format("%.1f MiB", median(memory.subject)),
+                            "bare Qt window: " + format("%.1f MiB", median(memory.reference)), memoryRatio,
+                            "<= 2 x", memoryRatio <= 2.0});
+        }
+        first = false;
     }
-    if (!ok) {
-        const char* failed = "failed: a child did not start or end cleanly";
-        rows.push_back({timeFigure, failed, "", {}, "<= 1.5 x", false});
-        rows.push_back({memoryFigure, failed, "", {}, "<= 2 x", false});
-        return;
-    }
-    const double timeRatio = time.ratio();
-    const double memoryRatio = memory.ratio();
-    rows.push_back({timeFigure, milliseconds(median(time.subject)),
-                    "bare Qt window: " + milliseconds(median(time.reference)), timeRatio, "<= 1.5 x",
-                    timeRatio <= 1.5});
-    rows.push_back({memoryFigure, format("%.1f MiB", median(memory.subject)),
-                    "bare Qt window: " + format("%.1f MiB", median(memory.reference)), memoryRatio, "<= 2 x",
-                    memoryRatio <= 2.0});
 }
 
 // ---- one run: model alone and drawn -----------------------------------------------------------
@@ -276,8 +331,9 @@ Sweep realSweep(Program& program, bench::AnswerQueue& dialogs)
     return sweep;
 }
 
-// The least a window could do for the same sweep: the runs computed and drawn on a shown canvas, one
-// event pump per region-2 step and nothing else.
+// The least a window could do for the same sweep: each run on a cleared canvas with its scene, computed
+// and drawn on a shown canvas with one event pump after the scene and one per region-2 step, then the
+// curve, shown at once; nothing else.
 class PumpOnlyHooks final : public NoHooks {
 public:
     bool regionTwoPump() override
@@ -297,16 +353,25 @@ Sweep floorSweep(QtCanvas& canvas)
     random.seed(FixedClock::kDefaultSeconds);
     PumpOnlyHooks hooks;
     RunRecord run;
+    CurrentArray currents{};
     sweep.seconds = secondsOf([&] {
         prepareRun(run, 1.0, kSweepUG, kSweepSE);
         for (;;) {
+            canvas.clear();
+            drawRunScene(canvas, run);
+            QCoreApplication::processEvents();
             runElectrons(run, canvas, random, hooks);
             sweep.counts.push_back(run.IA);
             run.UB += kSweepStep;
+            currents[*currentIndex(run.UB)] = run.IA;
             if (run.UB > kSweepLastUB)
                 break;
             restartRunAt(run, run.UB);
         }
+        canvas.clear();
+        drawCurrentCurve(canvas, currents, run, kSweepStep);
+        QCoreApplication::processEvents();
+        canvas.showNow();
     });
     return sweep;
 }
@@ -321,6 +386,8 @@ void measureSweep(std::vector<Row>& rows)
     program.start();
 
     QtCanvas canvas;
+    // The simulation window's text size, so the scenes' labels cost what they cost there.
+    canvas.setFontSize(12);
     canvas.show();
 
     constexpr int kTurns = 7;
@@ -332,7 +399,7 @@ void measureSweep(std::vector<Row>& rows)
         same = same && real.counts == floor.counts;
         time.add(real.seconds, floor.seconds);
     }
-    const char* figure = "full step-1 sweep, SE 0.3, UG 2, scroll 10, through the real window";
+    const char* figure = "full step-1 sweep, SE 0.3, UG 2, scroll 10, through the real window, offscreen";
     if (!same) {
         rows.push_back({figure, "failed: the window's runs differ from the reference's", "", {}, "<= 1.5 x",
                         false});
@@ -340,31 +407,19 @@ void measureSweep(std::vector<Row>& rows)
     }
     const double ratio = time.ratio();
     rows.push_back({figure, milliseconds(median(time.subject)),
-                    "runs drawn + a pump per region-2 step: " + milliseconds(median(time.reference)), ratio,
+                    "scenes, runs, curve + a pump per region-2 step: " + milliseconds(median(time.reference)), ratio,
                     "<= 1.5 x", ratio <= 1.5});
 }
 
-// ---- the pace of region-1 steps ---------------------------------------------------------------
+// ---- children: the sweep on the X server, the pace ------------------------------------------------
 
-// pace_bench (beside this executable) runs the real program and prints, for each scroll value, the
-// median and the 5th and 95th percentile of the intervals from one region-1 step to the next as
-// ratios of v / 4000 s. It runs on the X display when there is one, else offscreen; loaded, it runs
-// beside as many busy processes as it may use processors, which it starts and ends itself.
-struct PaceLine {
-    int v = 0;
-    double median = 0.0;
-    double p5 = 0.0;
-    double p95 = 0.0;
-    int intervals = 0;
-    double DTT = 0.0;
-};
-
-// The lines a benchmark beside this executable prints, run on the X display when there is one, else
-// offscreen; none when it did not run to a clean end.
-std::vector<std::string> childLines(const QString& dir, const char* program, const char* argument = "")
+// The lines a benchmark beside this executable prints, on the given platform (the X display when
+// there is one, else offscreen, unless asked); none when it did not run to a clean end.
+std::vector<std::string> childLines(const QString& dir, const char* program, const char* argument = "",
+                                    const char* platform = nullptr)
 {
-    const std::string platform = std::getenv("DISPLAY") ? "xcb" : "offscreen";
-    const std::string command = "QT_QPA_PLATFORM=" + platform + " '" +
+    const std::string chosen = platform ? platform : std::getenv("DISPLAY") ? "xcb" : "offscreen";
+    const std::string command = "QT_QPA_PLATFORM=" + chosen + " '" +
                                 (dir + u'/' + QLatin1String(program)).toStdString() + "' " + argument;
     std::vector<std::string> lines;
     FILE* out = popen(command.c_str(), "r");
@@ -378,14 +433,63 @@ std::vector<std::string> childLines(const QString& dir, const char* program, con
     return lines;
 }
 
+// The same sweep through the real window (sweep_seconds, beside this executable) on the X server and
+// offscreen, in turns: what drawing on a real display adds. The counts of both must be the same.
+void measureSweepOnX(const QString& dir, std::vector<Row>& rows)
+{
+    const char* figure = "the same sweep on the private X server";
+    const char* target = "<= 1.5 x";
+    if (!std::getenv("DISPLAY")) {
+        rows.push_back({figure, "not measured: no X display", "offscreen", {}, target, false});
+        return;
+    }
+    constexpr int kTurns = 5;
+    Paired time;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const std::vector<std::string> onX = childLines(dir, "sweep_seconds", "3", "xcb");
+        const std::vector<std::string> offscreen = childLines(dir, "sweep_seconds", "3", "offscreen");
+        if (onX.size() < 2 || offscreen.size() < 2 || onX[1] != offscreen[1]) {
+            rows.push_back({figure, "failed: sweep_seconds did not run, or its counts differ", "", {}, target, false});
+            return;
+        }
+        time.add(std::atof(onX[0].c_str()), std::atof(offscreen[0].c_str()));
+    }
+    const double ratio = time.ratio();
+    rows.push_back({figure, milliseconds(median(time.subject)),
+                    "the same sweep offscreen: " + milliseconds(median(time.reference)), ratio, target,
+                    ratio <= 1.5});
+}
+
+// pace_bench (beside this executable) runs the real program and prints, for each scroll value, the
+// median and the 5th and 95th percentile of the intervals from one region-1 point falling due to the
+// next, as ratios of v / 4000 s, how long after falling due the points were painted, and how many
+// intervals were late and why. It runs on the X display when there is one, else offscreen; loaded, it
+// runs beside one or two busy processes per processor it may use, which it starts and ends itself.
+struct PaceLine {
+    int v = 0;
+    double median = 0.0;
+    double p5 = 0.0;
+    double p95 = 0.0;
+    int intervals = 0;
+    double DTT = 0.0;
+    double lagP95 = 0.0; // seconds; negative where region 1 shows nothing (v = 20)
+    double lagMax = 0.0;
+    double frame = 0.0;
+    int late = 0;
+    int wokeLate = 0;
+    int spunLate = 0;
+    int pumpedLong = 0;
+};
+
 std::vector<PaceLine> runPaceBench(const QString& dir, const char* condition)
 {
     std::vector<PaceLine> lines;
     for (const std::string& text : childLines(dir, "pace_bench", condition)) {
-        PaceLine line;
-        if (std::sscanf(text.c_str(), "pace %d %lf %lf %lf %d %lf", &line.v, &line.median, &line.p5, &line.p95,
-                        &line.intervals, &line.DTT) == 6)
-            lines.push_back(line);
+        PaceLine l;
+        if (std::sscanf(text.c_str(), "pace %d %lf %lf %lf %d %lf %lf %lf %lf %d %d %d %d", &l.v, &l.median, &l.p5,
+                        &l.p95, &l.intervals, &l.DTT, &l.lagP95, &l.lagMax, &l.frame, &l.late, &l.wokeLate,
+                        &l.spunLate, &l.pumpedLong) == 13)
+            lines.push_back(l);
     }
     return lines;
 }
@@ -395,14 +499,17 @@ void measurePace(const QString& dir, std::vector<Row>& rows)
     constexpr double kMedian = 1.1;
     constexpr double kLow = 0.8;
     constexpr double kHigh = 1.25;
-    const char* target = "median 1/1.1 .. 1.1, p5 >= 0.8, p95 <= 1.25";
     const struct {
         const char* argument;
         const char* label;
-    } conditions[] = {{"quiet", "quiet"},
-                      {"loaded", "beside busy processes, one per core"},
-                      {"busy-calibration", "busy processes only during the menu's calibration"}};
+        bool medianOnly; // beside two busy processes per core only the median is held to its target
+    } conditions[] = {{"quiet", "quiet", false},
+                      {"loaded", "beside one busy process per core", false},
+                      {"loaded-twice", "beside two busy processes per core", true},
+                      {"busy-calibration", "busy processes only during the menu's calibration", false}};
     for (const auto& c : conditions) {
+        const std::string target = c.medianOnly ? "median 1/1.1 .. 1.1"
+                                                : "median 1/1.1 .. 1.1, p5 >= 0.8, p95 <= 1.25, shown p95 <= 1 frame";
         const std::vector<PaceLine> lines = runPaceBench(dir, c.argument);
         const std::string figure = std::string("region-1 point to point, real window, ") + c.label;
         if (lines.empty()) {
@@ -411,12 +518,20 @@ void measurePace(const QString& dir, std::vector<Row>& rows)
         }
         for (const PaceLine& l : lines) {
             const double step = l.v / 4000.0;
-            const bool met = l.median >= 1 / kMedian && l.median <= kMedian && l.p5 >= kLow && l.p95 <= kHigh;
-            rows.push_back({figure + ", v = " + std::to_string(l.v),
-                            milliseconds(l.median * step) + format(" (p5 %.2f x", l.p5) +
-                                format(", p95 %.2f x", l.p95) + format(", %.0f steps", l.intervals) +
-                                format(", DTT %.3g s)", l.DTT),
-                            "v / 4000 s: " + milliseconds(step), l.median, target, met});
+            const bool medianMet = l.median >= 1 / kMedian && l.median <= kMedian;
+            // A point falls due at its step; the canvas shows it with the next frame at the latest.
+            const bool shownMet = l.lagP95 <= l.frame;
+            const bool met = c.medianOnly ? medianMet : medianMet && l.p5 >= kLow && l.p95 <= kHigh && shownMet;
+            std::string measured = milliseconds(l.median * step) + format(" (p5 %.2f x", l.p5) +
+                                   format(", p95 %.2f x", l.p95) + format(", %.0f steps", l.intervals);
+            if (l.lagP95 >= 0)
+                measured += format(", shown p95 %.1f ms", l.lagP95 * 1e3) + format(" max %.1f ms", l.lagMax * 1e3) +
+                            format(" of a %.1f ms frame", l.frame * 1e3);
+            measured += format("; %.0f late:", l.late) + format(" %.0f woke late,", l.wokeLate) +
+                        format(" %.0f spin,", l.spunLate) + format(" %.0f pump", l.pumpedLong) +
+                        format("; DTT %.3g s)", l.DTT);
+            rows.push_back({figure + ", v = " + std::to_string(l.v), measured, "v / 4000 s: " + milliseconds(step),
+                            l.median, target, met});
         }
     }
 }
@@ -528,6 +643,7 @@ int main(int argc, char** argv)
     measureStartUp(QCoreApplication::applicationDirPath(), inherited, rows);
     measureRun(rows);
     measureSweep(rows);
+    measureSweepOnX(QCoreApplication::applicationDirPath(), rows);
     measurePace(QCoreApplication::applicationDirPath(), rows);
     measureSchoolDay(QCoreApplication::applicationDirPath(), rows);
     printTable(rows);

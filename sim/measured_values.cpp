@@ -7,13 +7,6 @@
 
 namespace tamrel {
 
-namespace {
-
-constexpr double kFirstVolts = 1.0;
-constexpr double kLastVolts = 30.0;
-
-} // namespace
-
 // Shortest general form with at most 15 significant digits, as the canvas prints numbers, so a step
 // of 1.1 gives 4.3, not 4.300000000000001. Unlike the canvas, a leading zero stays ("0,3"): that is
 // what a spreadsheet reads.
@@ -29,19 +22,6 @@ std::string valueText(double value, std::string_view decimalSeparator)
             out += c;
     }
     return out;
-}
-
-std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF)
-{
-    std::vector<SweepRow> rows;
-    if (!(STUF > 0.0))
-        return rows;
-    // The same additions as the sweep makes, so every Ub and entry is exactly the one it used.
-    for (double UB = kFirstVolts; UB <= kLastVolts; UB += STUF) {
-        const auto k = currentIndex(UB + STUF);
-        rows.push_back({UB, k ? currents[*k] : 0});
-    }
-    return rows;
 }
 
 std::vector<SweepRow> curveRows(const CurrentArray& currents, const EntryVolts& volts)

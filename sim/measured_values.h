@@ -24,10 +24,6 @@ struct SweepRow {
     int IA;
 };
 
-// The runs of a sweep with step STUF, in order: Ub = 1, 1 + STUF, 1 + 2 STUF, ... up to 30; each count
-// was stored when Ub was raised past the run, so it stands at the entry of the next Ub.
-std::vector<SweepRow> sweepRows(const CurrentArray& currents, double STUF);
-
 // What the curve shows: the entries it draws that a run has stored, left to right, each with the Ub of
 // that run. After a second sweep in the same window that is the new sweep's runs and the earlier
 // sweep's entries it did not overwrite, as on the curve.

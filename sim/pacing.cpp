@@ -2,12 +2,13 @@
 #include "pacing.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tamrel {
 
 namespace {
-// Each calibration pass adds its sine here; being volatile, every read and write of it must happen.
-volatile double g_sum = 0.0;
+// Each calibration pass counts itself here; being volatile, every read and write of it must happen.
+volatile long g_passes = 0;
 // 100,000 passes of DTT / 200,000 s each: the formula's 50 / DTT passes per scroll unit last 1/4000 s.
 constexpr double kWaitPassesPerCalibration = 2.0 * kCalibrationPasses;
 // The last part of a wait spins: a pause may end a little late, the spin does not. Short on purpose: on
@@ -20,10 +21,10 @@ constexpr double kSpinSeconds = 0.1e-3;
 
 double measureCalibration(Clock& clock)
 {
-    g_sum = 0.0;
+    g_passes = 0;
     const double t1 = clock.monotonicSeconds();
     for (int k = 1; k <= kCalibrationPasses; ++k)
-        g_sum = g_sum + std::sin(static_cast<double>(k));
+        g_passes = g_passes + 1;
     const double t2 = clock.monotonicSeconds();
     const auto dtt = static_cast<float>(t2 - t1);
     return dtt == 0.0F ? kFallbackDTT : static_cast<double>(dtt);
@@ -39,7 +40,7 @@ void calibrateIfNeeded(MenuState& state, const std::function<double()>& calibrat
         state.DTT = kFallbackDTT;
 }
 
-double calibrationSum() { return g_sum; }
+long calibrationPasses() { return g_passes; }
 
 std::int64_t waitCount(double DTT, int speed)
 {
@@ -69,6 +70,28 @@ void StepPacer::wait(Clock& clock, double seconds)
     // The moment the wait really ended: late (after a long pump, or a pause that got the processor back
     // late), the next step keeps the pace from here instead of being cut short.
     m_lastEnd = now;
+}
+
+FramePacer::FramePacer(Clock& clock, std::function<void()> nextFrame, double frameSeconds)
+    : m_clock(clock), m_nextFrame(std::move(nextFrame)), m_frame(frameSeconds)
+{
+}
+
+void FramePacer::wait(double seconds)
+{
+    if (!(seconds > 0.0))
+        return;
+    double now = m_clock.monotonicSeconds();
+    double due = m_due ? *m_due + seconds : now;
+    // Held up between the waits, or so far behind that catching up would race: from now on.
+    if (now - m_returned > seconds + m_frame || now - due > kCatchUpSeconds)
+        due = now;
+    while (due > now + m_frame) {
+        m_nextFrame();
+        now = m_clock.monotonicSeconds();
+    }
+    m_due = due;
+    m_returned = now;
 }
 
 } // namespace tamrel

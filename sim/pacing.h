@@ -29,10 +29,10 @@ double measureCalibration(Clock& clock);
 // it, since the pace divides by it.
 void calibrateIfNeeded(MenuState& state, const std::function<double()>& calibrate);
 
-// The sum of the sines that the last calibration's passes added up, one sine per pass. The passes add
-// to it through a volatile, so an optimising build can neither drop nor merge them; the sum shows that
-// every pass ran.
-double calibrationSum();
+// The passes the last calibration has counted so far. The loop's body is empty but for this count,
+// kept in a volatile, so an optimising build can neither drop nor merge the passes; the count shows
+// that every pass ran.
+long calibrationPasses();
 
 // The wait count of one region-1 step at scroll value speed: floor(50 / DTT) * speed, in 64 bits.
 // Negative when DTT is (the clock passed midnight during the calibration): such a step does not wait.
@@ -63,6 +63,38 @@ public:
 
 private:
     std::optional<double> m_lastEnd;
+};
+
+// The browser's wait. A page shows what was drawn only when the browser paints its next frame, and
+// giving the browser its turn (a return from the long Start click, resumed later) costs more than a
+// whole step on a slow machine. So the steps that fall due before the next frame are drawn at once,
+// one after the other, and the wait gives the browser its turn only when the next step falls due
+// after that frame: the frame shows them together, none of them later than it fell due and none more
+// than a frame early.
+//
+// The steps fall due at even intervals, each one step after the previous one fell due. When the
+// browser gives the turn back late (a busy machine, a slow frame), the steps that fell due meanwhile
+// are drawn at once at the next frame, so the pace per second holds; up to kCatchUpSeconds of them.
+// What happens between the waits is not caught up: when the time since the previous wait returned
+// is longer than a step and a frame together (the Kurz-Halt, a dialog, the electron's way behind the
+// grid, the next run), the step is drawn at once and the pace goes on from there, as StepPacer does.
+class FramePacer {
+public:
+    // nextFrame gives the browser its turn until it has painted its next frame.
+    FramePacer(Clock& clock, std::function<void()> nextFrame, double frameSeconds = 1.0 / 60.0);
+
+    // Returns when the step falls due before the next frame; at once when seconds <= 0.
+    void wait(double seconds);
+
+    static constexpr double kCatchUpSeconds = 2.0;
+
+private:
+    Clock& m_clock;
+    std::function<void()> m_nextFrame;
+    double m_frame;
+    // When the previous step fell due, and when its wait returned.
+    std::optional<double> m_due;
+    double m_returned = 0.0;
 };
 
 } // namespace tamrel

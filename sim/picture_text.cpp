@@ -152,14 +152,21 @@ std::string runAnnouncement(const RunRecord& run)
            ". Unelastische Stöße: " + std::to_string(run.inelasticCollisions) + '.';
 }
 
-std::string curveAnnouncement(const CurrentArray& currents, double STUF)
+std::string curveAnnouncement(double STUF)
 {
-    const std::vector<SweepRow> rows = sweepRows(currents, STUF);
-    if (rows.empty())
+    // The sweep's Ubs by the same additions as the sweep makes, so the last is exactly the one it ran.
+    int runs = 0;
+    double lastUB = kFirstSweepVolts;
+    if (STUF > 0.0) {
+        for (double UB = kFirstSweepVolts; UB <= kLastSweepVolts; UB += STUF) {
+            ++runs;
+            lastUB = UB;
+        }
+    }
+    if (runs == 0)
         return "Kurve gezeichnet.";
-    return "Kurve gezeichnet: Auffängerstrom Ia über Ub, " + std::to_string(rows.size()) + " Läufe von " +
-           spoken(rows.front().UB) + " V bis " + spoken(rows.back().UB) +
-           " V. Die Messwerte stehen im Text des Bildes.";
+    return "Kurve gezeichnet: Auffängerstrom Ia über Ub, " + std::to_string(runs) + " Läufe von " +
+           spoken(kFirstSweepVolts) + " V bis " + spoken(lastUB) + " V. Die Messwerte stehen im Text des Bildes.";
 }
 
 std::string rejectedAnswerAnnouncement(const ParameterDialog& dialog)

@@ -74,7 +74,7 @@ std::string shownValuesText(const StartController& controller, std::string_view 
 // What is spoken at the end of a mode-a run, once at the end of a curve, and when a dialog comes
 // again because its answer was out of range. Spoken German: numbers with a decimal comma.
 std::string runAnnouncement(const RunRecord& run);
-std::string curveAnnouncement(const CurrentArray& currents, double STUF);
+std::string curveAnnouncement(double STUF);
 std::string rejectedAnswerAnnouncement(const ParameterDialog& dialog);
 
 } // namespace tamrel

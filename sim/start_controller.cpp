@@ -32,7 +32,6 @@ constexpr const char* kModeBText = "b) Spannung   Ub steigt    von 1 V auf 30 V 
 constexpr int kPacedSpeed = 20;
 constexpr int kSweepSpeed = 10;
 constexpr int kRunSpeed = 50;
-constexpr double kLastSweepVolts = 30.0;
 
 } // namespace
 
@@ -149,7 +148,7 @@ StartController::Next StartController::enterParameters()
     m_s.controls.setText(Control::Readout, "");
     m_s.controls.setVisible(Control::Readout, false);
 
-    double UB = 1.0;
+    double UB = kFirstSweepVolts;
     if (modeB()) {
         m_s.controls.setSpeedValue(kSweepSpeed);
         const auto step = ask(parameter::kStep);
@@ -276,7 +275,7 @@ StartController::Next StartController::drawCurve()
     m_s.controls.setVisible(Control::Start, false);
     m_s.controls.setVisible(Control::Again, false);
     // Once for the whole sweep: its thirty counts are told by the picture's text, not one by one.
-    announce(curveAnnouncement(m_IAR, m_STUF));
+    announce(curveAnnouncement(m_STUF));
     return Next::Return;
 }
 

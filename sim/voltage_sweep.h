@@ -35,6 +35,10 @@ struct CurvePlot {
 
 inline constexpr CurvePlot kCurvePlot{};
 
+// A sweep's runs: the first at 1 V, each next one its step higher, the last at most at 30 V.
+inline constexpr double kFirstSweepVolts = 1.0;
+inline constexpr double kLastSweepVolts = 30.0;
+
 // Entry of the current array for a Ub: the nearest whole volt, halves to the even neighbour
 // (2.5 -> 2, 5.5 -> 6). Nothing for a Ub whose entry would lie outside the array.
 std::optional<std::size_t> currentIndex(double UB);

@@ -47,8 +47,9 @@ struct QtCanvas::State {
     DirtyRegion dirty; // logical pixels
     // Shows what waited for the next frame, when no flush comes before it.
     QTimer nextFrame;
-    // The frame in which the picture last went to the screen.
-    std::int64_t shownFrame = std::numeric_limits<std::int64_t>::min();
+    // When the frame after the one in which the picture last went to the screen begins, on the
+    // monotonic clock: until then drawing waits.
+    double nextFrameAt = -std::numeric_limits<double>::infinity();
     CanvasFont font;
     Colour fore = kBlack;
     // The current position, in canvas units.
@@ -101,32 +102,31 @@ double QtCanvas::frameRate() const
     return hz >= 20.0 && hz <= 1000.0 ? hz : kFallbackFrameRate;
 }
 
-std::int64_t QtCanvas::frameAt(double seconds) const
+void QtCanvas::markShown(double now)
 {
-    return static_cast<std::int64_t>(std::floor(seconds * frameRate()));
+    const double hz = frameRate();
+    m_d->nextFrameAt = (std::floor(now * hz) + 1.0) / hz;
 }
 
 void QtCanvas::flush()
 {
+    // Runs at every pump of a run, mostly within a frame that has been shown: then the drawing
+    // waits, and nothing else needs looking at.
+    const double now = monotonicSeconds();
+    if (now < m_d->nextFrameAt) {
+        if (!m_d->nextFrame.isActive())
+            m_d->nextFrame.start(std::max(1, static_cast<int>(std::ceil((m_d->nextFrameAt - now) * 1e3))));
+        // Until the timer shows it, no point needs to post a flush of its own.
+        m_d->dirty.setFlushPosted(true);
+        return;
+    }
     foldPoints();
     if (m_d->dirty.isEmpty())
         return;
-    const double now = monotonicSeconds();
-    const std::int64_t frame = frameAt(now);
-    if (frame > m_d->shownFrame) {
-        m_d->shownFrame = frame;
-        m_d->nextFrame.stop();
-        m_d->dirty.setFlushPosted(false);
-        update(m_d->dirty.take());
-        return;
-    }
-    // This frame has been shown: the drawing waits for the next one. Until then no point needs to post
-    // a flush of its own.
-    if (!m_d->nextFrame.isActive()) {
-        const double untilNext = static_cast<double>(frame + 1) / frameRate() - now;
-        m_d->nextFrame.start(std::max(1, static_cast<int>(std::ceil(untilNext * 1e3))));
-    }
-    m_d->dirty.setFlushPosted(true);
+    markShown(now);
+    m_d->nextFrame.stop();
+    m_d->dirty.setFlushPosted(false);
+    update(m_d->dirty.take());
 }
 
 void QtCanvas::showNow()
@@ -134,7 +134,7 @@ void QtCanvas::showNow()
     foldPoints();
     m_d->nextFrame.stop();
     m_d->dirty.setFlushPosted(false);
-    m_d->shownFrame = frameAt(monotonicSeconds());
+    markShown(monotonicSeconds());
     const QRect dirty = m_d->dirty.take();
     // Painted and handed to the window system before this returns, not when the event loop next runs.
     if (!dirty.isEmpty())

@@ -13,7 +13,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 
 namespace tamrel {
@@ -60,9 +59,9 @@ protected:
 private:
     void markDirty(const QRect& rect);
     void postFlush();
-    // The number of the display's frame the moment falls in, on the monotonic clock.
-    std::int64_t frameAt(double seconds) const;
     double frameRate() const;
+    // The picture has gone to the screen in the frame the moment falls in.
+    void markShown(double now);
     void foldPoints();
     void paintPoint(int deviceX, int deviceY, Colour colour);
     // The image follows the screen's device pixel ratio (a move to another screen, a scale change).

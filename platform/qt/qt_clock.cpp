@@ -7,9 +7,52 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace tamrel {
+
+namespace {
+
+// Asks the kernel to schedule the calling thread in short time slices. On a busy machine a step's pause
+// ends by waking the thread while every processor runs another program; with a slice shorter than
+// theirs the kernel lets the woken thread run at once instead of after the running program's slice,
+// which made about half the late steps beside busy processes. The share of processor time stays
+// what it was. Kernels before 6.12 ignore the slice, and a refusal leaves everything as it was.
+void askForShortSlices()
+{
+#if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
+    // The kernel's struct sched_attr up to its period (its first version).
+    struct {
+        std::uint32_t size;
+        std::uint32_t policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime;
+        std::uint64_t deadline;
+        std::uint64_t period;
+    } attributes{};
+    constexpr std::uint32_t kOrdinaryPolicy = 0; // SCHED_OTHER
+    constexpr std::uint64_t kShortestSliceNs = 100'000;
+    // Programs started from here get the ordinary slice again.
+    constexpr std::uint64_t kResetOnFork = 0x01;
+    if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0
+        || attributes.policy != kOrdinaryPolicy)
+        return;
+    attributes.size = sizeof attributes;
+    attributes.runtime = kShortestSliceNs;
+    attributes.flags |= kResetOnFork;
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+#endif
+}
+
+} // namespace
 
 double QtClock::secondsSinceMidnight()
 {
@@ -24,6 +67,8 @@ double QtClock::monotonicSeconds()
 
 void QtClock::pause(double seconds)
 {
+    thread_local const bool shortSlices = (askForShortSlices(), true);
+    (void)shortSlices;
     using namespace std::chrono;
     const duration<double> rest(seconds);
     if (!accessibilityActive()) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up gives every window the built-in icon, in the sizes it is shipped in,
-// and names the menu entry the desktop matches the windows to. The checks run inside the start-up,
-// just before the first menu load; the program then ends through its menu.
+// once the menu has been painted, and names the menu entry the desktop matches the windows to. The
+// checks run inside the start-up, once the menu is up; the program then ends through its menu.
 
 #include "menu_window.h"
 #include "program.h"
@@ -21,8 +21,19 @@ class DesktopStartUpTest : public QObject {
 
 public:
     Program* program = nullptr;
+    // Whether the windows had their icon before the menu was first loaded.
+    bool iconBeforeStart = true;
 
 private slots:
+    void initTestCase()
+    {
+        QTRY_VERIFY(!QApplication::windowIcon().isNull());
+        QVERIFY(program && program->menu().isVisible());
+    }
+
+    // The first picture does not wait for it.
+    void iconComesAfterTheStart() { QVERIFY(!iconBeforeStart); }
+
     void iconHasTheShippedSizes()
     {
         const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
@@ -74,9 +85,12 @@ int main(int argc, char** argv)
     int failures = -1;
     const int exitCode = runProgram(argc, argv, [&](Program& program) {
         test.program = &program;
-        failures = QTest::qExec(&test, argc, argv);
-        // Once the menu is up, its end button ends the program and the start-up returns.
-        QTimer::singleShot(0, &program.menu(), [&program] { program.menu().commandEnde()->click(); });
+        test.iconBeforeStart = !QApplication::windowIcon().isNull();
+        // Once the menu is up; then its end button ends the program and the start-up returns.
+        QTimer::singleShot(0, &program.menu(), [&] {
+            failures = QTest::qExec(&test, argc, argv);
+            program.menu().commandEnde()->click();
+        });
     });
     return failures != 0 ? 1 : exitCode;
 }

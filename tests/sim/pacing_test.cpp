@@ -20,19 +20,19 @@ namespace {
 
 // ---- the calibration ------------------------------------------------------------------------------
 
-// Gives its readings in turn and notes, at each look, how far the calibration's sum has got.
+// Gives its readings in turn and notes, at each look, how many passes the calibration has counted.
 class ReadingsClock final : public Clock {
 public:
     explicit ReadingsClock(std::vector<double> readings) : m_readings(std::move(readings)) {}
     double secondsSinceMidnight() override { return 0.0; }
     double monotonicSeconds() override
     {
-        sumAtLook.push_back(calibrationSum());
+        passesAtLook.push_back(calibrationPasses());
         const double t = m_readings.at(m_next);
         m_next = std::min(m_next + 1, m_readings.size() - 1);
         return t;
     }
-    std::vector<double> sumAtLook;
+    std::vector<long> passesAtLook;
 
 private:
     std::vector<double> m_readings;
@@ -55,7 +55,7 @@ TEST_P(Calibration, IsTheDifferenceOfTheTwoReadingsInSinglePrecision)
     const auto& c = GetParam();
     ReadingsClock clock({c.t1, c.t2});
     EXPECT_EQ(measureCalibration(clock), c.DTT);
-    EXPECT_EQ(clock.sumAtLook.size(), 2U);
+    EXPECT_EQ(clock.passesAtLook.size(), 2U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,20 +77,15 @@ TEST(CalibrationLoop, AFreshMenuStateAsksForIt)
 
 TEST(CalibrationLoop, RunsEveryPassBetweenTheTwoReadings)
 {
-    double expected = 0.0;
-    for (int k = 1; k <= 100000; ++k)
-        expected = expected + std::sin(static_cast<double>(k));
-
-    // Twice: the second calibration starts from nothing again, not from the first one's sum.
+    // Twice: the second calibration starts from nothing again, not from the first one's count.
     for (int calibration = 1; calibration <= 2; ++calibration) {
         ReadingsClock clock({10.0, 10.004});
         measureCalibration(clock);
-        ASSERT_EQ(clock.sumAtLook.size(), 2U);
-        EXPECT_EQ(clock.sumAtLook[0], 0.0) << "no pass before the first reading, calibration " << calibration;
-        // One pass more or less moves the sum by a sine, far beyond rounding.
-        EXPECT_DOUBLE_EQ(clock.sumAtLook[1], expected)
+        ASSERT_EQ(clock.passesAtLook.size(), 2U);
+        EXPECT_EQ(clock.passesAtLook[0], 0) << "no pass before the first reading, calibration " << calibration;
+        EXPECT_EQ(clock.passesAtLook[1], 100000)
             << "all passes before the second reading, calibration " << calibration;
-        EXPECT_DOUBLE_EQ(calibrationSum(), expected);
+        EXPECT_EQ(calibrationPasses(), 100000);
     }
 }
 
@@ -292,6 +287,122 @@ TEST(Spin, NothingToWaitLooksAtNoClock)
     for (const double seconds : {0.0, -0.01})
         pacer.wait(clock, seconds);
     EXPECT_EQ(clock.looks, 0);
+}
+
+// ---- the browser's wait: the steps of one frame drawn together -----------------------------------
+
+// The browser's frames come every 1/60 s on the scripted clock; a frame may come late by what the
+// script says. Every step costs what the script says before its wait (the drawing, the pump, a hold).
+struct FrameRun {
+    static constexpr double kFrame = 1.0 / 60.0;
+    ScriptedClock clock;
+    std::function<double(int)> frameLate = [](int) { return 0.0; }; // by frame number
+    int frames = 0;
+    std::vector<double> drawn; // when each step's wait returned: its point is drawn then
+    FramePacer pacer{clock, [this] {
+                         const double origin = 500.0;
+                         const double k = std::floor((clock.now - origin) / kFrame) + 1.0;
+                         clock.now = origin + k * kFrame + frameLate(frames);
+                         ++frames;
+                     }};
+
+    void steps(int n, double seconds, const std::function<double(int)>& costBefore = [](int) { return 0.0; })
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.now += costBefore(static_cast<int>(drawn.size()));
+            pacer.wait(seconds);
+            drawn.push_back(clock.now);
+        }
+    }
+    // Steps drawn in [from, from + length).
+    int drawnWithin(double from, double length) const
+    {
+        int n = 0;
+        for (const double t : drawn)
+            n += t >= from && t < from + length ? 1 : 0;
+        return n;
+    }
+};
+
+struct FrameCase {
+    const char* name;
+    double seconds;                            // the step
+    std::function<double(int)> frameLate;      // how late each frame comes
+    double latest;                             // the latest of them
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class StepsOfAFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(StepsOfAFrame, DrawnTogetherAtTheFrameAndAtThePacePerSecond)
+{
+    const auto& c = GetParam();
+    FrameRun run;
+    run.frameLate = c.frameLate;
+    const int n = static_cast<int>(std::lround(4.0 / c.seconds));
+    run.steps(n, c.seconds);
+    const double first = run.drawn.front();
+    // The browser got its turn about once a frame, not once a step.
+    EXPECT_LE(run.frames, static_cast<int>(4.0 / FrameRun::kFrame) + 2);
+    for (int i = 0; i < n; ++i) {
+        const double due = first + i * c.seconds;
+        // Never more than a frame early; and while the frames come on time, never late.
+        ASSERT_GE(run.drawn[i], due - FrameRun::kFrame - 1e-9) << "step " << i;
+        if (c.latest == 0.0)
+            ASSERT_LE(run.drawn[i], due + 0.1 * kMs) << "step " << i;
+    }
+    // In every second as many steps as the pace asks for, give or take those of a frame (and of a
+    // late frame's delay, at the second's edge).
+    const double slack = (FrameRun::kFrame + c.latest) / c.seconds + 1.0;
+    for (int k = 0; k < 3; ++k) {
+        const int counted = run.drawnWithin(first + k, 1.0);
+        EXPECT_GE(counted, 1.0 / c.seconds - slack) << "second " << k;
+        EXPECT_LE(counted, 1.0 / c.seconds + slack) << "second " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, StepsOfAFrame,
+    ::testing::Values(
+        // Scroll value 20: three or four steps a frame.
+        FrameCase{"FastStepsShareFrames", 5 * kMs, [](int) { return 0.0; }, 0.0},
+        // Scroll value 100: a step lasts longer than a frame; each waits for its own frame.
+        FrameCase{"SlowStepsWaitForTheirFrame", 25 * kMs, [](int) { return 0.0; }, 0.0},
+        // A busy machine: every fourth frame comes 40 ms late; the steps that fell due meanwhile are
+        // drawn at the next frame, so every second still holds its steps.
+        FrameCase{"LateFramesAreCaughtUp", 5 * kMs, [](int k) { return k % 4 == 3 ? 40 * kMs : 0.0; }, 40 * kMs},
+        FrameCase{"LateFramesAtSlowSteps", 12.5 * kMs, [](int k) { return k % 5 == 2 ? 60 * kMs : 0.0; }, 60 * kMs}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StepsOfAFrame, NeitherAHoldNorALongStallIsRacedThrough)
+{
+    for (const bool hold : {true, false}) {
+        SCOPED_TRACE(hold ? "a Kurz-Halt of 300 ms between two steps" : "a frame 5 s late (a hidden page)");
+        FrameRun run;
+        run.steps(100, 5 * kMs);
+        if (hold) {
+            run.steps(1, 5 * kMs, [](int) { return 300 * kMs; });
+        } else {
+            run.frameLate = [late = run.frames](int k) { return k == late ? 5.0 : 0.0; };
+            run.steps(1, 5 * kMs);
+            run.steps(3, 5 * kMs);
+        }
+        const double after = run.drawn.back();
+        run.steps(100, 5 * kMs);
+        // From there at the pace, not a burst of the steps the pause would have held.
+        EXPECT_LE(run.drawnWithin(after, 50 * kMs), 16);
+        EXPECT_GE(run.drawnWithin(after, 50 * kMs), 8);
+    }
+}
+
+TEST(StepsOfAFrame, NothingToWaitNeitherLooksNorYields)
+{
+    FrameRun run;
+    for (const double seconds : {0.0, -0.01})
+        run.pacer.wait(seconds);
+    EXPECT_EQ(run.clock.looks, 0);
+    EXPECT_EQ(run.frames, 0);
 }
 
 // ---- the pace through the Start handler -------------------------------------------------------

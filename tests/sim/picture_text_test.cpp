@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace tamrel;
 using namespace tamrel::testing;
@@ -214,9 +215,30 @@ TEST_F(PictureText, NoValuesWhileAClickIsHandledEvenWhenThePhaseStillShowsTheLas
     EXPECT_NE(shownValuesText(controller, ","), "");
 }
 
-TEST(CurveAnnouncement, ASweepWithoutRunsIsStillTold)
+// The runs of a sweep as its step makes them: how many, from 1 V to the last Ub at most 30 V; a step
+// that makes none is still told.
+TEST(CurveAnnouncement, TellsTheRunsOfTheStep)
 {
-    EXPECT_EQ(curveAnnouncement(CurrentArray{}, 0.0), "Kurve gezeichnet.");
+    struct Case {
+        double STUF;
+        const char* told;
+    };
+    const Case cases[] = {
+        {1.0, "Kurve gezeichnet: Auffängerstrom Ia über Ub, 30 Läufe von 1 V bis 30 V. "
+              "Die Messwerte stehen im Text des Bildes."},
+        {4.0, "Kurve gezeichnet: Auffängerstrom Ia über Ub, 8 Läufe von 1 V bis 29 V. "
+              "Die Messwerte stehen im Text des Bildes."},
+        {3.5, "Kurve gezeichnet: Auffängerstrom Ia über Ub, 9 Läufe von 1 V bis 29 V. "
+              "Die Messwerte stehen im Text des Bildes."},
+        // 26 additions of 1.1 make a little more than 29.6, which is told as the sweep wrote it.
+        {1.1, "Kurve gezeichnet: Auffängerstrom Ia über Ub, 27 Läufe von 1 V bis 29,6 V. "
+              "Die Messwerte stehen im Text des Bildes."},
+        {0.0, "Kurve gezeichnet."},
+        {-1.0, "Kurve gezeichnet."},
+        {std::numeric_limits<double>::quiet_NaN(), "Kurve gezeichnet."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(curveAnnouncement(c.STUF), c.told) << c.STUF;
 }
 
 TEST_F(PictureText, AfterASweepHoldsTheCurvesTextsAndItsTable)

@@ -114,8 +114,9 @@ TEST(WindowDescription, NamesAndTabPlacesAreUniqueAndEveryControlLiesInItsWindow
         for (const ControlDescription& control : window->controls) {
             SCOPED_TRACE(std::string(control.name));
             EXPECT_TRUE(names.insert(control.name).second);
-            if (control.tab >= 0)
+            if (control.tab >= 0) {
                 EXPECT_TRUE(tabs.insert(control.tab).second) << "tab place " << control.tab;
+            }
             EXPECT_GE(control.rect.left, 0);
             EXPECT_GE(control.rect.top, 0);
             EXPECT_GT(control.rect.width, 0);

@@ -8,7 +8,7 @@
 #                                DIR/runtime (the session's runtime directory, Wayland's socket in it)
 #   x11_server.sh stop DIR       stops every process that start left in DIR/pids
 # WM is one of: openbox, mutter (as GNOME runs it), kwin (bare), plasma (KWin with Plasma's panel),
-# xfwm4, icewm; or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
+# xfwm4, icewm; two-monitors (openbox on one screen of two RandR monitors); or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
 # XWayland as DIR/display, its socket tamrel-wayland in DIR/runtime (no Xvfb then). A window manager that is not installed or does not come up is no failure of the
 # program: start then writes the reason to DIR/skip, says "x11_server: SKIPPED", and exits with 0;
 # the tests of that desktop skip with the same reason.
@@ -111,10 +111,21 @@ kwin-wayland)
     wayland_session KDE kwin_wayland --virtual --xwayland --socket tamrel-wayland --width 1280 --height 1024 ;;
 esac
 
-start_xvfb "$dir" 1280x1024 || exit 1
+# two-monitors: openbox on one X screen that RandR divides into two monitors, a laptop's 1920 x 1080
+# and a projector's 1280 x 1024 to its right (Xvfb's one output, the monitors set on it).
+size=1280x1024
+[ "$wm" = two-monitors ] && size=3200x1080
+start_xvfb "$dir" "$size" || exit 1
 echo "$xvfb_pid" >>"$dir/pids"
 # Taking clients once it answers a request.
 ready 30 "$xvfb_pid" answers || { echo "x11_server: Xvfb on $DISPLAY takes no clients" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1; }
+if [ "$wm" = two-monitors ]; then
+    command -v xrandr >/dev/null || { echo "x11_server: xrandr is missing (tools/deps.sh installs it)" >&2; stop; exit 1; }
+    xrandr --setmonitor laptop 1920/508x1080/286+0+0 screen >/dev/null &&
+        xrandr --setmonitor projector 1280/338x1024/270+1920+0 none >/dev/null &&
+        [ "$(xrandr --listmonitors | sed -n 's/^Monitors: //p')" = 2 ] ||
+        skip "Xvfb takes no RandR monitors: $(xrandr --listmonitors 2>&1 | tr '\n' ' ')"
+fi
 setenv XDG_RUNTIME_DIR "$dir/runtime"
 setenv XDG_CONFIG_HOME "$dir/config"
 setenv XDG_CACHE_HOME "$dir/cache"
@@ -125,7 +136,7 @@ setenv DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS"
 
 wm_command=()
 case "$wm" in
-openbox)
+openbox | two-monitors)
     setenv XDG_CURRENT_DESKTOP openbox
     wm_command=(openbox --sm-disable)
     ;;

@@ -13,7 +13,9 @@
 #include "sim_window.h"
 #include "speed_scroll_bar.h"
 #include "start_controller.h"
+#include "texts.h"
 #include "unit_mapping.h"
+#include "x11_window_hints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +49,8 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -61,6 +65,7 @@
 #include <vector>
 
 using namespace tamrel;
+namespace texts = tamrel::testing::texts;
 
 namespace {
 
@@ -705,7 +710,18 @@ public:
         m_process.waitForFinished();
     }
 
-    bool shown() { return m_process.waitForStarted() && QTest::qWaitFor([] { return onTop(); }, 5000); }
+    // Mapped and on top (the green alone may be left on the screen by an xterm of the test before,
+    // where nothing paints the root window).
+    bool shown()
+    {
+        const auto mapped = [] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Anderes Programm$"});
+            search.waitForFinished();
+            return !search.readAllStandardOutput().trimmed().isEmpty();
+        };
+        return m_process.waitForStarted() && QTest::qWaitFor([&] { return mapped() && onTop(); }, 5000);
+    }
     static bool onTop() { return screenPixels().pixel(kInside) == kGreen; }
     // Brought to the front the way a task bar does it.
     static void activate() { xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"}); }
@@ -713,6 +729,51 @@ public:
 private:
     QProcess m_process;
 };
+
+// Brought to the front by a click on its task-bar entry: the task bar asks the window manager to
+// activate it (source 2, as a pager or task bar).
+void activateFromTaskBar(const QWidget& window)
+{
+    xdotool({"windowactivate", QString::number(window.winId())});
+}
+
+// The backdrop shown, directly beneath the window in the window manager's stacking and over every
+// other program's window (the other program's pixels covered by the gradient, where it is shown), and
+// still so after a quarter of a second of the same stacking.
+bool coveredBeneath(const Rig& rig, const QWidget& window)
+{
+    const xcb_window_t backdrop = clientWindow(rig.program.backdrop());
+    const auto rightNow = [&] {
+        const std::vector<std::uint32_t> order = property32(rootWindow(), "_NET_CLIENT_LIST_STACKING");
+        const auto at = std::find(order.begin(), order.end(), backdrop);
+        if (!shownNormally(rig.program.backdrop()) || at == order.end() || at + 1 == order.end()
+            || *(at + 1) != clientWindow(window))
+            return false;
+        const QRgb shown = screenPixels().pixel(OtherProgram::kInside);
+        return qBlue(shown) > 200 && qRed(shown) < 60 && qGreen(shown) < 60;
+    };
+    int steady = 0;
+    const bool covered = QTest::qWaitFor(
+        [&] {
+            steady = rightNow() ? steady + 1 : 0;
+            QTest::qWait(25);
+            return steady >= 10;
+        },
+        5000);
+    if (!covered) {
+        QStringList order;
+        for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST_STACKING")) {
+            const QWidget* own = QWidget::find(id);
+            order << (own ? own->objectName() : QString::number(id, 16));
+        }
+        const std::vector<std::uint32_t> state = property32(backdrop, "WM_STATE");
+        const std::vector<std::uint32_t> showing = property32(rootWindow(), "_NET_SHOWING_DESKTOP");
+        qWarning("stacking bottom to top: %s; backdrop %s (WM_STATE %d, showing the desktop: %d)",
+                 qPrintable(order.join(u' ')), shownNormally(rig.program.backdrop()) ? "shown" : "not shown",
+                 state.empty() ? -1 : static_cast<int>(state[0]), showing.empty() ? -1 : static_cast<int>(showing[0]));
+    }
+    return covered;
+}
 
 } // namespace
 
@@ -750,6 +811,23 @@ private slots:
             const QSize frame = outerFrame(*sim).size() - clientArea(*sim).size();
             QVERIFY2(frame.width() <= kFrameAllowanceWidth && frame.height() <= kFrameAllowanceHeight,
                      qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
+            // The frame the window manager says before the program starts (what the projector action
+            // reckons with) is the one it draws, where it says one.
+            const std::optional<QMargins> announced = x11FrameBeforeMapping();
+            const QRect outer = outerFrame(*sim);
+            const QRect client = clientArea(*sim);
+            const QMargins drawn(client.left() - outer.left(), client.top() - outer.top(),
+                                 outer.right() - client.right(), outer.bottom() - client.bottom());
+            QStringList supported;
+            for (const std::uint32_t atom : property32(rootWindow(), "_NET_SUPPORTED"))
+                supported << atomName(atom);
+            QVERIFY2(announced || !supported.contains("_NET_REQUEST_FRAME_EXTENTS"), "no frame announced");
+            if (announced)
+                QVERIFY2(*announced == drawn,
+                         qPrintable(QStringLiteral("announced %1 %2 %3 %4, drawn %5 %6 %7 %8")
+                                        .arg(announced->left()).arg(announced->top()).arg(announced->right())
+                                        .arg(announced->bottom()).arg(drawn.left()).arg(drawn.top())
+                                        .arg(drawn.right()).arg(drawn.bottom())));
 
             const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
             ModalWatch watch([&](QWidget* modal) {
@@ -959,6 +1037,97 @@ private slots:
         switchAwayAndBack(*sim, "simulation window");
     }
 
+    // Whatever takes the user away from the program and back (Alt+Tab, a task-bar click, a pager's
+    // desktop switch and click, wmctrl, "show desktop", minimising every window, the program bringing
+    // itself to the front), once one of the program's windows is active again the backdrop is shown
+    // and directly beneath it, over the other program; the menu and the simulation window alike.
+    void backdropAfterLeaving_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("simulation");
+        for (const char* action :
+             {"Alt+Tab", "task bar", "wmctrl -a", "pager", "show desktop", "minimise all", "brought to the front"}) {
+            QTest::addRow("menu, %s", action) << QString::fromLatin1(action) << false;
+            QTest::addRow("simulation window, %s", action) << QString::fromLatin1(action) << true;
+        }
+    }
+    void backdropAfterLeaving()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, simulation);
+        OtherProgram other;
+        QVERIFY(other.shown());
+        Rig rig;
+        rig.program.start();
+        // Chosen once the menu is there, as a user chooses (a menu hidden before the window manager
+        // has taken it would be mapped by the window manager all the same).
+        QVERIFY(waitFramed(rig.program.menu()));
+        if (simulation)
+            rig.program.menu().cmda()->click();
+        QWidget* window = simulation ? static_cast<QWidget*>(rig.program.simulation()) : &rig.program.menu();
+        QVERIFY(window && waitFramed(*window));
+        window->activateWindow();
+        QVERIFY(becomesActive(*window));
+        QVERIFY(coveredBeneath(rig, *window));
+
+        const QString id = QString::number(window->winId());
+        if (action == u"Alt+Tab") {
+            QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() != window && OtherProgram::onTop(); }));
+            QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() == window; }));
+        } else if (action == u"task bar" || action == u"wmctrl -a") {
+            OtherProgram::activate();
+            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            if (action == u"task bar")
+                activateFromTaskBar(*window);
+            else
+                QProcess::execute(QStringLiteral("wmctrl"), {"-i", "-a", id});
+        } else if (action == u"pager") {
+            // To another desktop and back by the pager's thumbnail of the program's window.
+            OtherProgram::activate();
+            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            const auto rootValue = [](const char* name) {
+                const std::vector<std::uint32_t> value = property32(rootWindow(), name);
+                return value.empty() ? -1 : static_cast<int>(value[0]);
+            };
+            if (rootValue("_NET_NUMBER_OF_DESKTOPS") < 2)
+                QProcess::execute(QStringLiteral("wmctrl"), {"-n", "2"});
+            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_NUMBER_OF_DESKTOPS") >= 2; }, 3000));
+            QProcess::execute(QStringLiteral("wmctrl"), {"-s", "1"});
+            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 1; }, 3000));
+            QProcess::execute(QStringLiteral("wmctrl"), {"-s", "0"});
+            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 0; }, 3000));
+            activateFromTaskBar(*window);
+        } else if (action == u"show desktop") {
+            QProcess::execute(QStringLiteral("wmctrl"), {"-k", "on"});
+            // Taken by the window manager: the mode on, or the window hidden.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const std::vector<std::uint32_t> showing = property32(rootWindow(), "_NET_SHOWING_DESKTOP");
+                    return (!showing.empty() && showing[0] == 1) || !shownNormally(*window);
+                },
+                3000));
+            activateFromTaskBar(*window);
+        } else if (action == u"brought to the front") {
+            // As the program brings itself to the front when it is asked to (a second start).
+            OtherProgram::activate();
+            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() != window; }, 3000));
+            rig.program.bringToFront();
+        } else if (action == u"minimise all") {
+            // As a task bar's "minimise all": every window it lists.
+            for (const std::uint32_t client : property32(rootWindow(), "_NET_CLIENT_LIST")) {
+                QStringList states;
+                for (const std::uint32_t state : property32(client, "_NET_WM_STATE"))
+                    states << atomName(state);
+                if (!states.contains("_NET_WM_STATE_SKIP_TASKBAR"))
+                    xdotool({"windowminimize", QString::number(client)});
+            }
+            activateFromTaskBar(*window);
+        }
+        QVERIFY2(becomesActive(*window), qPrintable(action));
+        QVERIFY2(coveredBeneath(rig, *window), qPrintable(action));
+    }
+
     // What the window manager offers to send a window down (its layer "always on bottom", a lower
     // button or key, a pager's lower) and a click on the backdrop: the menu, the simulation window
     // and a dialog stay above the backdrop, the simulation window under its dialog too.
@@ -1002,6 +1171,79 @@ private slots:
         });
         control<QPushButton>(sim, "cmdStart")->click();
         QVERIFY(dialogSeen);
+    }
+
+    // One X screen of two monitors (a laptop's 1920 x 1080 and, to its right, a projector's
+    // 1280 x 1024), the pointer on the projector at the start: the backdrop covers that monitor and no
+    // more, the menu and the simulation window are centred on it, a dialog is at its place from its
+    // corner; the projector action takes its work area (1.5; the whole screen's would give 1.75), and a
+    // factor set by hand that does not fit is lowered to it, with a word on the error output.
+    void onePointersMonitor()
+    {
+        const QRect projector(1920, 0, 1280, 1024);
+        QCOMPARE(QGuiApplication::screens().size(), qsizetype{2});
+        moveMouseTo(projector.center());
+        const auto centredOn = [](const QRect& frame, const QRect& monitor) {
+            return std::abs(frame.center().x() - monitor.center().x()) <= 1
+                   && std::abs(frame.center().y() - monitor.center().y()) <= 1;
+        };
+        {
+            Rig rig;
+            rig.program.start();
+            QVERIFY(waitFramed(rig.program.menu()));
+            const auto backdropOnProjector = [&] {
+                const QRect backdrop = outerFrame(rig.program.backdrop());
+                return projector.contains(backdrop) && backdrop.width() == projector.width();
+            };
+            QVERIFY2(QTest::qWaitFor(backdropOnProjector, 3000), qPrintable(describe(outerFrame(rig.program.backdrop()))));
+            QVERIFY2(QTest::qWaitFor([&] { return centredOn(outerFrame(rig.program.menu()), projector); }, 3000),
+                     qPrintable(describe(outerFrame(rig.program.menu()))));
+            rig.program.menu().cmda()->click();
+            SimWindow* sim = rig.program.simulation();
+            QVERIFY(sim && waitFramed(*sim));
+            QVERIFY2(QTest::qWaitFor([&] { return centredOn(outerFrame(*sim), projector); }, 3000),
+                     qPrintable(describe(outerFrame(*sim))));
+            const QPoint wanted = projector.topLeft()
+                                  + QPoint(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
+            QRect dialog;
+            ModalWatch watch([&](QWidget* modal) {
+                (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+                dialog = outerFrame(*modal);
+                qobject_cast<QDialog*>(modal)->reject();
+            });
+            control<QPushButton>(sim, "cmdStart")->click();
+            QVERIFY2(dialog.topLeft() == wanted, qPrintable(describe(dialog)));
+        }
+
+        // The program as the menu entry starts it: the menu's size tells the factor (500 x 289 at 1).
+        const auto started = [&](const QStringList& variables, QByteArray* said) {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+            for (const QString& variable : variables)
+                environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(TAMREL_PROGRAM), {});
+            QRect menu;
+            (void)QTest::qWaitFor(
+                [&] {
+                    QProcess search;
+                    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tamrel-Quisbo-Experiment$"});
+                    search.waitForFinished();
+                    const QByteArray id = search.readAllStandardOutput().trimmed();
+                    menu = id.isEmpty() ? QRect() : screenRect(id.split('\n').first().toUInt());
+                    return centredOn(menu, projector) && menu.width() > 500;
+                },
+                20000);
+            program.kill();
+            program.waitForFinished();
+            *said = program.readAllStandardError();
+            return menu.size();
+        };
+        QByteArray said;
+        QCOMPARE(started({QStringLiteral("TAMREL_PROJECTOR=1")}, &said), QSize(750, 434));
+        QCOMPARE(started({QStringLiteral("QT_SCALE_FACTOR=2")}, &said), QSize(750, 434));
+        QVERIFY2(said.contains("QT_SCALE_FACTOR=2") && said.contains("1.5"), said.constData());
     }
 
     // During a mode-a run: a right click on the scroll bar opens nothing and the run goes on; while
@@ -1276,6 +1518,66 @@ private slots:
         QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
     }
 
+    // Limits on open files and on address space (ulimit -n, ulimit -v): below what the program needs
+    // it says so and ends at once, with no crash and no hang; a soft limit below a higher hard one it
+    // raises; at exactly what it needs a lesson with the save dialog goes through. On a server of
+    // its own.
+    void lowLimits_data()
+    {
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<qulonglong>("soft");
+        QTest::addColumn<qulonglong>("hard");
+        QTest::addColumn<QString>("refusal"); // empty: the lesson goes through
+        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
+        QTest::newRow("ulimit -n 10") << int(RLIMIT_NOFILE) << 10ULL << 10ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(10));
+        QTest::newRow("ulimit -n 63") << int(RLIMIT_NOFILE) << 63ULL << 63ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(63));
+        QTest::newRow("ulimit -n 64") << int(RLIMIT_NOFILE) << 64ULL << 64ULL << QString();
+        QTest::newRow("ulimit -S -n 10") << int(RLIMIT_NOFILE) << 10ULL << 4096ULL << QString();
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space unlimited
+        QTest::newRow("ulimit -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << 100000ULL * 1024
+                                          << QString::fromStdString(texts::startup::tooLittleMemory(97));
+        QTest::newRow("ulimit -v 1048576") << int(RLIMIT_AS) << 1024ULL << 1024ULL << QString();
+        QTest::newRow("ulimit -S -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << unlimited << QString();
+#endif
+    }
+    void lowLimits()
+    {
+        QFETCH(int, resource);
+        QFETCH(qulonglong, soft);
+        QFETCH(qulonglong, hard);
+        QFETCH(QString, refusal);
+        if (resource == RLIMIT_AS && soft == 1024) // the need, in MiB
+            soft = hard = 1024ULL * 1024 * 1024;
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
+        const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
+        QProcess program;
+        program.setProcessEnvironment(server.environment());
+        program.setChildProcessModifier([=] {
+            const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+            ::setrlimit(resource, &limit);
+        });
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-end"), picture});
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(5000);
+        });
+        QVERIFY2(program.waitForFinished(refusal.isEmpty() ? 60000 : 10000), "the program did not end");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(program.exitCode(), 1);
+            QCOMPARE(said, refusal);
+            return;
+        }
+        QVERIFY2(program.exitCode() == 0, qPrintable(said));
+        QVERIFY(!QImage(picture).isNull());
+    }
+
     // A second start (a double click too many) brings the running program's window to the front,
     // over the other program that was active, and ends without a window of its own: while the first
     // shows its menu and while it runs. After the first was killed, a start is the program again.
@@ -1324,8 +1626,7 @@ private slots:
         QVERIFY2(second.waitForFinished(20000), "the second start did not end");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
-                 QStringLiteral("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n"));
+        QCOMPARE(second.readAllStandardError().toStdString(), texts::startup::kOtherInFront);
         QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 5000),
                  qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         // The backdrop over the other program again, beneath the program's window.
@@ -1356,7 +1657,7 @@ private slots:
         const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
 
         Child program(server, {QStringLiteral("--save-and-end"), picture}, environment);
-        QVERIFY2(program.process.waitForFinished(120000), "the program did not end");
+        QVERIFY2(program.process.waitForFinished(60000), "the program did not end");
         QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
                  program.process.readAllStandardError().constData());
         const QStringList left = processesMarked(mark);
@@ -1552,8 +1853,8 @@ int runUntilKilled(int argc, char** argv)
                          [](Program&, SimWindow&) { std::_Exit(5); });
 }
 
-// The files test's program: the picture saved as a user saves it (Ctrl+S, the name typed into the
-// desktop's save dialog, Enter), then the program ended through its menu.
+// The files test's program: the picture saved as a user saves it (the window's Ctrl+S, the name typed
+// into the desktop's save dialog, Enter), then the program ended through its menu.
 int saveAndEnd(int argc, char** argv, const QString& picture)
 {
     return runProgram(argc, argv, [picture](Program& program) {
@@ -1573,7 +1874,10 @@ int saveAndEnd(int argc, char** argv, const QString& picture)
                 QTimer::singleShot(0, program.menu().cmda(), &QPushButton::click);
             } else if (*step == 1 && sim && sim->isVisible()) {
                 *step = 2;
-                QTimer::singleShot(0, sim, [sim] { QTest::keyClick(sim, Qt::Key_S, Qt::ControlModifier); });
+                // The window's Ctrl+S, whether or not the window manager has made the window active yet.
+                for (QAction* action : sim->actions())
+                    if (action->shortcuts().contains(QKeySequence(QKeySequence::Save)))
+                        QTimer::singleShot(0, action, &QAction::trigger);
             } else if (*step == 3 && sim && !QApplication::activeModalWidget()) {
                 *step = 4;
                 QTimer::singleShot(0, control<QPushButton>(sim, "cmdNeu"), &QPushButton::click);

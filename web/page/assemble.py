@@ -12,7 +12,9 @@ import argparse
 import base64
 import hashlib
 import io
+import json
 import os
+import re
 import shutil
 
 from fontTools import subset
@@ -96,6 +98,15 @@ def no_closing_tags(text, what):
     return text
 
 
+def with_windows(html, fragments):
+    """The page's frame with the windows' names and controls in place of its @WINDOW.PART@ marks."""
+    def fragment(match):
+        if match.group(1) not in fragments:
+            raise SystemExit("page.html asks for %s, which the windows' description does not give" % match.group(0))
+        return fragments[match.group(1)]
+    return re.sub(r"@(\w+\.\w+)@", fragment, html)
+
+
 def page_script(folder):
     def joined(names):
         return "".join(read(os.path.join(folder, name)) for name in names)
@@ -107,12 +118,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True, help="the folder of page.html, page.css and the page's scripts")
     parser.add_argument("--program", required=True, help="the compiled program's script; its .wasm beside it")
+    parser.add_argument("--windows", required=True, help="the windows' controls, made from their description")
     parser.add_argument("--fonts", required=True)
     parser.add_argument("--out", required=True, help="the build folder: tamrel.html and site/ go there")
     args = parser.parse_args()
 
-    html = read(os.path.join(args.page, "page.html"))
-    css = read(os.path.join(args.page, "page.css"))
+    windows = json.loads(read(args.windows))
+    html = with_windows(read(os.path.join(args.page, "page.html")), windows["fragments"])
+    # The controls' fonts, alignment and colours as the description gives them, after the page's own.
+    css = read(os.path.join(args.page, "page.css")) + "/* The windows' controls. */\n" + windows["css"]
     page_js = page_script(args.page)
     program_js = read(args.program)
     wasm = read(os.path.splitext(args.program)[0] + ".wasm", "rb")

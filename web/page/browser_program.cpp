@@ -71,6 +71,8 @@ EM_JS(char*, page_decimal_separator, (), {
 struct SimInstance {
     WindowFlags flags;
     std::unique_ptr<StartController> controller;
+    // The steps of a run drawn a frame at a time.
+    std::unique_ptr<FramePacer> pacer;
     bool leaving = false;
 };
 
@@ -193,6 +195,11 @@ void Program::choose(int mode)
     sim->controller = std::make_unique<StartController>(StartServices{
         *m_texts, m_pump, m_dialogs, m_controls, m_random, m_clock, m_menu, sim->flags, [this] { leaveToMenu(); },
         [](const std::string& text) { page_announce(text.c_str()); }});
+    // A page shows its drawing only at its next frame, and each return to the browser costs more than
+    // a step on a slow machine: the steps that fall due within a frame are drawn together.
+    sim->pacer = std::make_unique<FramePacer>(m_clock, [] { BrowserPump::untilNextFrame(); });
+    sim->controller->setStepWaiter(
+        [this, sim](std::int64_t MDELAY) { sim->pacer->wait(waitSeconds(MDELAY, m_menu.DTT)); });
     drawIdleScene(*m_texts, m_random);
     describePicture();
     m_controls.setEnabled(Control::Start, true);

@@ -157,6 +157,8 @@ void BrowserPump::waitForEvents()
     handleQueued();
 }
 
+void BrowserPump::untilNextFrame() { page_yield(); }
+
 void BrowserPump::handleQueued()
 {
     for (int packed = page_take_event(); packed >= 0; packed = page_take_event())

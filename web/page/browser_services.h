@@ -63,6 +63,8 @@ public:
     void waitForEvents() override;
     // Handles what is queued without yielding.
     void handleQueued();
+    // Gives the browser its turn until it has painted its next frame; handles nothing.
+    static void untilNextFrame();
 
 private:
     Dispatch m_dispatch;

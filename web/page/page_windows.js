@@ -134,15 +134,16 @@ const windows = {
         requestAnimationFrame(() => performance.mark('tamrel-menu-shown'));
     },
     hideMenu() { byId('frmTamrel3').hidden = true; },
+    // Every visit starts with the controls as the page was made with them.
     resetSim() {
-        setCaption(byId('cmdStart'), '&Weiter');
+        setCaption(byId('cmdStart'), byId('cmdStart').dataset.caption);
         byId('cmdStart').disabled = false;
         byId('cmdStart').hidden = false;
         byId('cmdzuruck').hidden = false;
-        byId('txtIA').value = ' ';
+        byId('txtIA').value = byId('txtIA').defaultValue;
         byId('txtIA').hidden = true;
-        byId('txtFR').value = ' \n';
-        byId('lblSchnell').value = displayText('Kurz-Halt:    Klick unten  \r\nschnell              langsam\r\n');
+        byId('txtFR').value = byId('txtFR').defaultValue;
+        byId('lblSchnell').value = byId('lblSchnell').defaultValue;
     },
     showSim() {
         const sim = byId('frmTamrel2');

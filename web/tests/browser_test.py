@@ -18,6 +18,7 @@ import argparse
 import base64
 import functools
 import http.server
+import json
 import os
 import re
 import shlex
@@ -172,6 +173,16 @@ class Page:
         return self.d.errors()
 
 
+def texts_of(namespace):
+    """The constants of a namespace of the test kit's texts.h, each as the user must hear it."""
+    with open(ARGS.texts, encoding="utf-8") as f:
+        source = f.read()
+    block = re.search(r"^namespace %s \{\n(.*?)^\} // namespace %s$" % (namespace, namespace), source, re.M | re.S)
+    string = r'"(?:[^"\\]|\\.)*"'
+    return {name: "".join(part[1:-1] for part in re.findall(string, value))
+            for name, value in re.findall(r"std::string_view (k\w+) =\s*((?:%s\s*)+);" % string, block.group(1))}
+
+
 def core_trace():
     out = subprocess.run(shlex.split(ARGS.trace), check=True, capture_output=True, text=True).stdout
     ia = int(re.search(r"^mode a: IA (\d+)", out, re.M).group(1))
@@ -279,6 +290,70 @@ class MenuAndWindows(BrowserTestCase):
         # cmdEnde and txtIA are hidden; Picture1 takes no focus.
         self.assertEqual(order, ["cmdStart", "hsbSpeed", "cmdDruck", "lblSchnell", "cmdtext", "cmdNeu", "txtFR",
                                  "cmdzuruck", "cmdStart"])
+
+    def test_both_windows_as_their_description_and_the_texts_say(self):
+        # The page's controls are made from the same description as the desktop's widgets: each is
+        # there at its pixels, named and described alike, and reached by Tab in its order; the names
+        # are those of the test kit's texts.
+        with open(ARGS.windows, encoding="utf-8") as f:
+            described = json.load(f)["windows"]
+        names, descriptions = texts_of("names"), texts_of("descriptions")
+        heard = {"frmTamrel3": names["kMenuWindow"], "frmTamrel2": names["kSimWindow"], "canvas": names["kPicture"],
+                 "cmdStart": names["kStart"], "cmdzuruck": names["kAgain"], "cmdNeu": names["kLeave"],
+                 "cmdtext": names["kHelp"], "cmdDruck": names["kPrint"], "cmdEnde": names["kEnd"],
+                 "hsbSpeed": names["kSpeed"], "lblSchnell": names["kSpeedHint"], "txtIA": names["kReadout"],
+                 "txtFR": names["kModeText"]}
+        told = {"CommandEnde": descriptions["kMenuEnd"], "cmdStart": descriptions["kStart"],
+                "cmdzuruck": descriptions["kAgain"], "cmdNeu": descriptions["kLeave"], "cmdEnde": descriptions["kLeave"],
+                "cmdtext": descriptions["kHelp"], "cmdDruck": descriptions["kPrint"], "hsbSpeed": descriptions["kSpeed"]}
+        p = self.page
+        for window in ("frmTamrel3", "frmTamrel2"):
+            if window == "frmTamrel2":
+                p.click("cmda")
+                p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+            want = described[window]
+            self.assertEqual(p.js("return document.getElementById(arguments[0]).getAttribute('aria-label');", window),
+                             want["accessibleName"])
+            self.assertEqual(want["accessibleName"], heard[window])
+            self.assertEqual(self.driver.title, want["title"])
+            self.assertEqual(p.focused(), want["firstFocus"])
+            # Every control of the window, hidden ones shown for the measure, and no control more.
+            seen = p.js("""
+                const client = document.querySelector('#' + arguments[0] + ' .client');
+                const c = client.getBoundingClientRect(); const out = [];
+                for (const e of client.children) {
+                    const hidden = e.hidden; e.hidden = false;
+                    const r = e.getBoundingClientRect();
+                    out.push({id: e.id, pixels: [r.left - c.left, r.top - c.top, r.width, r.height], hidden,
+                                 name: (e.getAttribute('aria-label') || e.textContent).replace(/\\s+/g, ' ').trim(),
+                                 description: e.getAttribute('aria-description') || '',
+                                 tab: e.hasAttribute('tabindex') ? Number(e.getAttribute('tabindex')) : null});
+                    e.hidden = hidden;
+                }
+                return {client: [c.width, c.height], controls: out};""", window)
+            self.assertEqual(seen["client"], want["client"])
+            self.assertEqual([e["id"] for e in seen["controls"]], [c["name"] for c in want["controls"]],
+                             "the controls in their stacking order")
+            seen = {e["id"]: e for e in seen["controls"]}
+            for c in want["controls"]:
+                got = seen[c["name"]]
+                self.assertEqual(got["pixels"], c["pixels"], c["name"])
+                self.assertEqual(got["hidden"], c["hidden"], c["name"])
+                if c["name"] != "Picture1":
+                    self.assertEqual(got["name"], " ".join(c["accessibleName"].split()), c["name"])
+                self.assertEqual(got["description"], c["accessibleDescription"], c["name"])
+                if c["name"] in heard:
+                    self.assertEqual(c["accessibleName"], heard[c["name"]], c["name"])
+                self.assertEqual(c["accessibleDescription"], told.get(c["name"], ""), c["name"])
+                self.assertEqual(got["tab"] is not None, c["takesFocus"] and c["tab"] >= 0, c["name"])
+            # Tab from the first control reaches the shown ones in the described order, and comes round.
+            order = [c["name"] for c in sorted(want["controls"], key=lambda c: c["tab"])
+                     if c["takesFocus"] and c["tab"] >= 0 and not c["hidden"]]
+            reached = []
+            for _ in range(len(order) + 1):
+                reached.append(p.focused())
+                self.driver.press(Keys.TAB)
+            self.assertEqual(reached, order + order[:1])
 
     def test_end_shows_a_closing_screen_that_starts_again(self):
         p = self.page
@@ -456,22 +531,43 @@ class Runs(BrowserTestCase):
         x, y, w, h, cw, ch = client
         scale = (right - left) / w
         self.assertAlmostEqual((bottom - top) / scale, h, delta=0.05 * h, msg="the read-out box's shape")
-        self.assertGreaterEqual(left - x * scale, -1, "the window's left edge on the page")
-        self.assertGreaterEqual(top - y * scale, -1, "the window's top edge on the page")
-        self.assertLessEqual(left + (cw - x) * scale, width + 1, "the window's right edge on the page")
-        self.assertLessEqual(top + (ch - y) * scale, height + 1, "the window's bottom edge on the page")
+        # The window's edges from the page's edges in mm (48 pixels to the inch): clear of the border a
+        # printer cannot print on.
+        mm = 25.4 / 48
+        edges = {"left": (left - x * scale) * mm, "top": (top - y * scale) * mm,
+                 "right": (width - left - (cw - x) * scale) * mm, "bottom": (height - top - (ch - y) * scale) * mm}
+        print("\nprinted page %.0f x %.0f mm, the window %.0f %% of its size, %s mm from the edges"
+              % (width * mm, height * mm, 100 * scale * 2, ", ".join("%s %.1f" % e for e in edges.items())), file=sys.stderr)
+        for edge, distance in edges.items():
+            self.assertGreaterEqual(distance, 5, "the window's %s edge on the page" % edge)
 
     def test_copy_puts_the_measured_values_and_the_picture_on_the_clipboard(self):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        self.driver.keys("#cmdStart", Keys.CONTROL, "c")
-        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard")
-        # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
-        self.assertEqual(text.decode("utf-8").replace("\r\n", "\n"), "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
-        width, height, pixels = decode_png(p.wait(lambda: self.driver.clipboard("image/png"), "the picture"))
-        self.assertEqual((width, height), (758, 573))
-        self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+        table = "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA
+
+        def from_menu(item):
+            # The picture's menu, opened from the keyboard, and its item clicked.
+            self.driver.keys("#cmdStart", Keys.SHIFT, Keys.F10)
+            p.wait(lambda: p.shown("canvasMenu"), "the picture's menu")
+            self.driver.click("#" + item)
+
+        cases = [("Ctrl+C", lambda: self.driver.keys("#cmdStart", Keys.CONTROL, "c"), table),
+                 ("Messwerte kopieren", lambda: from_menu("menuCopyValues"), table),
+                 ("Bild kopieren", lambda: from_menu("menuCopyPicture"), None)]
+        for name, copy, text in cases:
+            with self.subTest(name):
+                # What another program put there before.
+                self.driver.put_on_clipboard("vorher")
+                copy()
+                png = p.wait(lambda: self.driver.clipboard("image/png"), "the picture on the clipboard")
+                width, height, pixels = decode_png(png)
+                self.assertEqual((width, height), (758, 573))
+                self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+                held = self.driver.clipboard("text/plain")
+                # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
+                self.assertEqual(held and held.decode("utf-8").replace("\r\n", "\n"), text)
 
 
 class Saving(BrowserTestCase):
@@ -1156,6 +1252,8 @@ def main():
     parser.add_argument("--trace", required=True, help="the command that prints core_trace's output")
     parser.add_argument("--desktop-render", default="")
     parser.add_argument("--fonts", default="/usr/share/fonts/truetype/liberation2", help="the whole faces the page's are made from")
+    parser.add_argument("--windows", required=True, help="the windows' description as the page was made from it")
+    parser.add_argument("--texts", required=True, help="the test kit's texts.h")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

@@ -23,6 +23,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -139,6 +140,10 @@ class Engine:
         """What the clipboard holds as this type (bytes), or None."""
         raise Unsupported("no clipboard reader for %s" % self.name)
 
+    def put_on_clipboard(self, text):
+        """Puts a text on the clipboard, as another program would, in place of what it held."""
+        raise Unsupported("no clipboard writer for %s" % self.name)
+
     def errors(self):
         """The page's errors logged since the last call (refused resources, exceptions)."""
         raise Unsupported("%s does not report the page's console" % self.name)
@@ -156,6 +161,12 @@ def x_clipboard(mime):
         return None
     out = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", mime], capture_output=True, timeout=10)
     return out.stdout if out.returncode == 0 else None
+
+
+def x_put_on_clipboard(text):
+    # xclip keeps serving the text until another program takes the clipboard, then ends.
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), check=True, timeout=10,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class SeleniumEngine(Engine):
@@ -278,6 +289,11 @@ class Chromium(SeleniumEngine):
             " done(null); }, () => done(null));", mime)
         return None if data is None else base64.b64decode(data)
 
+    def put_on_clipboard(self, text):
+        if not self.js_async("const [text, done] = arguments; navigator.clipboard.writeText(text).then(() => done(true),"
+                             " () => done(false));", text):
+            raise RuntimeError("Chromium's clipboard refused the text")
+
     def errors(self):
         return [e["message"] for e in self.d.get_log("browser") if e["level"] == "SEVERE"]
 
@@ -322,6 +338,7 @@ class WebKit(SeleniumEngine):
         if subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
                           capture_output=True).returncode == 0:
             env["LOCPATH"] = locales
+        self.env = env
         port = free_port()
         self.console = open(self.log, "wb")
         self.driver_process = subprocess.Popen([find_program("WebKitWebDriver"), "--port=%d" % port], env=env,
@@ -335,6 +352,27 @@ class WebKit(SeleniumEngine):
 
     def clipboard(self, mime):
         return x_clipboard(mime)
+
+    def put_on_clipboard(self, text):
+        x_put_on_clipboard(text)
+
+    def print_pdf(self):
+        """WebKitWebDriver cannot print: a WebKitGTK view of its own (webkit_print.py) opens the same
+        page, shows the simulation window, presses "Drucker" and prints it to a PDF file."""
+        try:
+            import gi
+            gi.require_version("WebKit2", "4.1")
+        except (ImportError, ValueError):
+            raise Unsupported("no WebKitGTK for Python (gir1.2-webkit2-4.1) to print with")
+        url = self.js("return location.href;")
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "print.pdf")
+            subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "webkit_print.py"),
+                            url, out], check=True, timeout=180,
+                           # GTK names its printer to a file in the user's language: in English here.
+                           env=dict(self.env, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8"))
+            with open(out, "rb") as f:
+                return f.read()
 
     # WebKitWebDriver passes on no console; what the page reports from the moment it was opened is
     # caught inside it: exceptions, rejected promises, refused resources, console.error.
@@ -555,6 +593,9 @@ class Firefox(Engine):
 
     def clipboard(self, mime):
         return x_clipboard(mime)
+
+    def put_on_clipboard(self, text):
+        x_put_on_clipboard(text)
 
     def errors(self):
         # Events that arrived since the last command.

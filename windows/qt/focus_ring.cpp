@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "focus_ring.h"
 
-#include <QAbstractScrollArea>
+#include "accessibility.h"
+
+#include <QImage>
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace tamrel {
 
@@ -30,24 +34,50 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
 }
 
-// The colour the ring lies on: the control's face, or the base of a text box.
-QColor faceOf(const QWidget& control)
+// The colours around the ring, from the window drawn without it: the band it covers and a pixel on
+// either side, each colour that covers a tenth of that at least. A face is seldom one colour: a
+// gradient, a scroll bar's parts with what lies beneath showing through, the style's own focus mark.
+std::vector<QRgb> coloursBeneath(QWidget& window, const QRect& band)
 {
-    const auto* scrolled = qobject_cast<const QAbstractScrollArea*>(&control);
-    const QWidget& face = scrolled ? *scrolled->viewport() : control;
-    return face.palette().color(QPalette::Active, face.backgroundRole());
+    const QRect around = band.adjusted(-1, -1, 1, 1);
+    QImage image(around.size(), QImage::Format_RGB32);
+    image.fill(window.palette().color(QPalette::Window));
+    window.render(&image, QPoint(), QRegion(around));
+    const int edge = FocusRing::kWidth + 2;
+    const QRect inner = image.rect().adjusted(edge, edge, -edge, -edge);
+    std::map<QRgb, int> counts;
+    int all = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!inner.contains(x, y)) {
+                ++counts[image.pixel(x, y)];
+                ++all;
+            }
+    std::vector<QRgb> out;
+    for (const auto& [colour, count] : counts)
+        if (count * 10 >= all)
+            out.push_back(colour);
+    return out;
 }
 
-// The theme's highlight where it stands out from the face; black or white, whichever stands out
-// more, where it does not (a dark theme's blue on its dark buttons).
-QColor ringColour(const QWidget& control)
+double leastContrast(const QColor& colour, const std::vector<QRgb>& beneath)
+{
+    double least = 21.0;
+    for (const QRgb other : beneath)
+        least = std::min(least, contrast(colour, QColor(other)));
+    return least;
+}
+
+// The theme's highlight where it stands out from everything beneath by 3:1; black or white where one
+// of them does (a dark theme's blue on its dark buttons, the light theme's blue on the pink a)); the
+// outer pixel black and the inner one white where the ring lies on light and dark at once.
+FocusRing::Colours ringColours(const QColor& highlight, const std::vector<QRgb>& beneath)
 {
     constexpr double kLeastContrast = 3.0;
-    const QColor highlight = control.palette().color(QPalette::Active, QPalette::Highlight);
-    const QColor face = faceOf(control);
-    if (contrast(highlight, face) >= kLeastContrast)
-        return highlight;
-    return contrast(Qt::black, face) >= contrast(Qt::white, face) ? QColor(Qt::black) : QColor(Qt::white);
+    for (const QColor& one : {highlight, QColor(Qt::black), QColor(Qt::white)})
+        if (leastContrast(one, beneath) >= kLeastContrast)
+            return {one, one};
+    return {Qt::black, Qt::white};
 }
 
 FocusRing* ringOf(QWidget& window, bool make)
@@ -135,6 +165,7 @@ FocusRing::FocusRing(QWidget& window)
     : QWidget(&window)
 {
     setObjectName(QStringLiteral("focusRing"));
+    markAsDecoration(*this);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
@@ -194,7 +225,11 @@ void FocusRing::place()
         return;
     }
     const QRect control(m_control->mapTo(window, QPoint(0, 0)), m_control->size());
-    setGeometry(control.adjusted(kInset, kInset, -kInset, -kInset));
+    const QRect band = control.adjusted(kInset, kInset, -kInset, -kInset);
+    // Looked at without the ring.
+    hide();
+    m_colours = ringColours(palette().color(QPalette::Active, QPalette::Highlight), coloursBeneath(*window, band));
+    setGeometry(band);
     raise();
     show();
     update();
@@ -204,14 +239,15 @@ void FocusRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // Square corners, whole pixels: the ring is exactly kWidth wide on every side.
-    if (!m_control)
-        return;
-    const QColor colour = ringColour(*m_control);
-    const QRect all = rect();
-    painter.fillRect(QRect(all.left(), all.top(), all.width(), kWidth), colour);
-    painter.fillRect(QRect(all.left(), all.bottom() - kWidth + 1, all.width(), kWidth), colour);
-    painter.fillRect(QRect(all.left(), all.top(), kWidth, all.height()), colour);
-    painter.fillRect(QRect(all.right() - kWidth + 1, all.top(), kWidth, all.height()), colour);
+    // Its inside is left unpainted: the control shows through.
+    for (int pixel = 0; pixel < kWidth; ++pixel) {
+        const QColor colour = pixel < kWidth / 2 ? m_colours.outer : m_colours.inner;
+        const QRect side = rect().adjusted(pixel, pixel, -pixel, -pixel);
+        painter.fillRect(QRect(side.left(), side.top(), side.width(), 1), colour);
+        painter.fillRect(QRect(side.left(), side.bottom(), side.width(), 1), colour);
+        painter.fillRect(QRect(side.left(), side.top(), 1, side.height()), colour);
+        painter.fillRect(QRect(side.right(), side.top(), 1, side.height()), colour);
+    }
 }
 
 } // namespace tamrel

@@ -22,7 +22,15 @@ public:
     // The ring's distance from the control's edge, inside it, where a default button draws its frame.
     static constexpr int kInset = 2;
 
+    // Its outer and inner pixel; the same colour unless the ring lies on light and dark at once.
+    struct Colours {
+        QColor outer;
+        QColor inner;
+    };
+
     explicit FocusRing(QWidget& window);
+
+    Colours colours() const { return m_colours; }
 
     // Draws around this control from now on (null: none).
     void follow(QWidget* control);
@@ -49,6 +57,7 @@ private:
 
     QPointer<QWidget> m_control;
     bool m_suppressed = false;
+    Colours m_colours;
 };
 
 } // namespace tamrel

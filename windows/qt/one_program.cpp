@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "one_program.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <sys/socket.h>
@@ -20,21 +22,6 @@ constexpr char kInFront[] = "in front\n";
 // name before its first window, and answers once its event loop runs.
 constexpr int kAnswerMilliseconds = 10000;
 
-// The desktop the program is on, as its windows' server names it: X's display without its screen
-// number (":0.0" and ":0" are one desktop), or the Wayland display. Empty elsewhere (offscreen).
-QString desktopName()
-{
-    const QString platform = QGuiApplication::platformName();
-    if (platform == u"xcb") {
-        QString display = qEnvironmentVariable("DISPLAY");
-        static const QRegularExpression screen(QStringLiteral("\\.\\d+$"));
-        return display.remove(screen);
-    }
-    if (platform.startsWith(u"wayland"))
-        return qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-    return {};
-}
-
 // Abstract names are seen by every user of the machine: only the program's own user is listened to.
 bool sameUser(const QLocalSocket& socket)
 {
@@ -46,6 +33,27 @@ bool sameUser(const QLocalSocket& socket)
 
 } // namespace
 
+// The desktop the program is on, as its windows' server names it: X's display without its screen
+// number (":0.0" and ":0" are one desktop), or the Wayland display's socket. Empty elsewhere
+// (offscreen).
+QString desktopName(const QString& platform, const QProcessEnvironment& environment)
+{
+    if (platform == u"xcb") {
+        QString display = environment.value(QStringLiteral("DISPLAY"));
+        static const QRegularExpression screen(QStringLiteral("\\.\\d+$"));
+        return display.remove(screen);
+    }
+    if (platform.startsWith(u"wayland")) {
+        // A relative name ("wayland-0") is a socket in the session's runtime folder, so two sessions
+        // of one user may both call theirs "wayland-0": the folder tells them apart.
+        const QString display = environment.value(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+        if (display.startsWith(u'/'))
+            return display;
+        return environment.value(QStringLiteral("XDG_RUNTIME_DIR")) + u'/' + display;
+    }
+    return {};
+}
+
 OneProgram::OneProgram(QObject* parent) : QObject(parent)
 {
 }
@@ -54,10 +62,14 @@ OneProgram::~OneProgram() = default;
 
 OneProgram::Start OneProgram::claim()
 {
-    const QString desktop = desktopName();
+    const QString desktop = desktopName(QGuiApplication::platformName(), QProcessEnvironment::systemEnvironment());
     if (desktop.isEmpty())
         return Start::Unchecked;
-    const QString name = QStringLiteral("invalid.schule.tamrel.%1.%2").arg(::getuid()).arg(desktop);
+    // The desktop by a digest: a socket's path may be longer than a socket's name can be.
+    const QString name = QStringLiteral("invalid.schule.tamrel.%1.%2")
+                             .arg(::getuid())
+                             .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(desktop.toUtf8(), QCryptographicHash::Sha256).toHex().left(32)));
 
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);

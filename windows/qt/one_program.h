@@ -7,8 +7,10 @@
 // leaves nothing behind that would stop the next start.
 
 #include <QObject>
+#include <QString>
 
 class QLocalServer;
+class QProcessEnvironment;
 
 namespace tamrel {
 
@@ -43,5 +45,9 @@ private:
 
     QLocalServer* m_server = nullptr;
 };
+
+// The name of the desktop a program of the platform plugin `platform` with `environment` runs on:
+// two programs share it exactly when they would show their windows on the same screen.
+QString desktopName(const QString& platform, const QProcessEnvironment& environment);
 
 } // namespace tamrel

@@ -12,6 +12,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -67,20 +71,27 @@ constexpr std::uint32_t kResizeHandles = 1u << 2;
 constexpr std::uint32_t kTitle = 1u << 3;
 } // namespace mwm
 
+// How long the window manager is given to say what frame it would draw, before Qt starts.
+constexpr int kFrameAnswerMilliseconds = 500;
+
 // Qt writes the functions only (move and resize) and no decorations, and several window managers then
 // draw their usual buttons. Both fields given: no window menu, no minimise or maximise button. The
 // close function stays out as well: window managers that honour it draw the close button by it, and
 // the windows are left through their own buttons; where the window manager closes them anyway
 // (Alt+F4, a close button it keeps) their close handlers take the ordinary way out.
+std::array<std::uint32_t, 5> titleOnlyHints()
+{
+    return {mwm::kFunctionsGiven | mwm::kDecorationsGiven, mwm::kMove | mwm::kResize,
+            mwm::kBorder | mwm::kResizeHandles | mwm::kTitle, 0, 0};
+}
+
 void writeTitleOnlyHints(QWidget& window)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
     const xcb_atom_t hintsAtom = internAtom(connection, "_MOTIF_WM_HINTS");
-    const std::array<std::uint32_t, 5> hints{mwm::kFunctionsGiven | mwm::kDecorationsGiven,
-                                             mwm::kMove | mwm::kResize,
-                                             mwm::kBorder | mwm::kResizeHandles | mwm::kTitle, 0, 0};
+    const std::array<std::uint32_t, 5> hints = titleOnlyHints();
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), hintsAtom,
                         hintsAtom, 32, static_cast<std::uint32_t>(hints.size()), hints.data());
     xcb_flush(connection);
@@ -197,11 +208,29 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, xcb_ato
 class BackdropStacking final : public QObject, public QAbstractNativeEventFilter {
 public:
     BackdropStacking(QWidget& backdrop, xcb_connection_t* connection)
-        : BackdropStacking(backdrop, connection,
-                           internAtoms(connection, std::array{"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE",
-                                                              "_NET_WM_STATE_BELOW", "_NET_WM_STATE_DEMANDS_ATTENTION",
-                                                              "_NET_RESTACK_WINDOW"}))
+        : QObject(&backdrop)
+        , m_backdrop(backdrop)
+        , m_connection(connection)
+        , m_atoms(internAtoms(connection, kAtomNames))
     {
+        qApp->installNativeEventFilter(this);
+        for (QTimer* timer : {&m_settled, &m_afterActivation}) {
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, [this] { coverActiveWindow(); });
+        }
+        // Whatever brought the user back to the program (Alt+Tab, a task-bar entry, a pager, the end of
+        // "show desktop"), the window that has become active gets the backdrop beneath it again.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            if (focus && ownWindow(static_cast<xcb_window_t>(focus->winId()))) {
+                QTimer::singleShot(0, this, [this] { coverActiveWindow(); });
+                // Once more a moment later: KWin shows the windows it hid for "show desktop" over the
+                // window it has activated, without a word the program hears of.
+                m_afterActivation.start(kAfterActivationMilliseconds);
+            } else {
+                m_settled.stop();
+                m_afterActivation.stop();
+            }
+        });
     }
     ~BackdropStacking() override
     {
@@ -237,28 +266,86 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // One of the program's windows shown again by the window manager (a task-bar click after "show
+        // desktop"): the focus may never have left it, so no change of the focus says so.
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY
+            && ownWindow(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window)) {
+            QTimer::singleShot(0, this, [this] { coverActiveWindow(); });
+            return false;
+        }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if ((change->atom == m_stacking && change->window == rootOf(m_connection))
-            || (change->atom == m_state && (ownWindow(change->window) || change->window == idOf(m_backdrop))))
+        // The end of "show desktop" and a change of the active window may show windows again without
+        // restacking them.
+        if ((change->atom == m_atoms[ShowingDesktop] || change->atom == m_atoms[ActiveWindow])
+            && change->window == rootOf(m_connection)) {
+            m_settled.start(kSettleMilliseconds);
+            return false;
+        }
+        if ((change->atom == m_atoms[Stacking] && change->window == rootOf(m_connection))
+            || (change->atom == m_atoms[State] && (ownWindow(change->window) || change->window == idOf(m_backdrop))))
             // Once the window manager has finished what it is doing, not from inside Qt's delivery.
-            QTimer::singleShot(0, this, [this] { restore(); });
+            QTimer::singleShot(0, this, [this] {
+                restore();
+                // Whatever the window manager stacks over the program's window while it stays the
+                // active one (xfwm4 raises a window after it gave it the focus, KWin shows the other
+                // programs' windows over it at the end of "show desktop"), once the stacking has
+                // settled: a window of another program raised in the moment before it gets the focus
+                // (Alt+Tab) is left alone, as the program is no longer the active one by then.
+                m_settled.start(kSettleMilliseconds);
+            });
         return false;
     }
 
 private:
-    BackdropStacking(QWidget& backdrop, xcb_connection_t* connection, const std::array<xcb_atom_t, 5>& atoms)
-        : QObject(&backdrop)
-        , m_backdrop(backdrop)
-        , m_connection(connection)
-        , m_stacking(atoms[0])
-        , m_state(atoms[1])
-        , m_below(atoms[2])
-        , m_attention(atoms[3])
-        , m_restack(atoms[4])
+    // The window the user works in: the active one of the program's own, else none. As the window
+    // manager has it: Qt takes a moment to see the focus go to another program (it waits for the
+    // focus to come back to one of its windows), the window manager says so when it gives it.
+    QWidget* activeOwnWindow() const
     {
-        qApp->installNativeEventFilter(this);
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == &m_backdrop || !ownWindow(idOf(*active)))
+            return nullptr;
+        const std::vector<std::uint32_t> managers =
+            listProperty(m_connection, rootOf(m_connection), m_atoms[ActiveWindow]);
+        if (!managers.empty() && !ownWindow(managers[0]))
+            return nullptr;
+        return active;
+    }
+
+    // The backdrop shown again where the window manager has hidden it ("show desktop", a minimise of
+    // every window) and directly beneath the program's windows, over every other program's window.
+    void coverActiveWindow()
+    {
+        QWidget* active = activeOwnWindow();
+        if (!active || !m_backdrop.isVisible())
+            return;
+        showBackdropAgain(*active);
+        const std::vector<xcb_window_t> own = ownWindows();
+        const std::vector<std::uint32_t> order = listProperty(m_connection, rootOf(m_connection), m_atoms[Stacking]);
+        const auto backdrop = std::find(order.begin(), order.end(), idOf(m_backdrop));
+        if (backdrop == order.end() || backdropHidden())
+            return; // not managed (yet, or again), or not shown yet
+        // Right as it is: the program's windows directly above the backdrop and no other program's
+        // window above it (the desktop's panels are in a layer of their own).
+        const bool foreignAbove = std::any_of(backdrop + 1, order.end(), [&](std::uint32_t window) {
+            return std::find(own.begin(), own.end(), window) == own.end() && ordinaryWindow(window);
+        });
+        if (backdrop + 1 != order.end() && std::find(own.begin(), own.end(), *(backdrop + 1)) != own.end()
+            && !foreignAbove)
+            return;
+        // The window in use over the other programs' windows first, as a pager asks for it (KWin
+        // takes no raise from a program over a window it has just stacked there itself), then the
+        // backdrop directly beneath the program's windows.
+        for (QWidget* raised : {active, QApplication::activeModalWidget()})
+            if (raised)
+                askWindowManager(m_connection, idOf(*raised), m_atoms[Restack], {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+        m_cover = lowestOwnWindow(own, order);
+        restore();
+        // Window managers that take no restacking request from a program: the backdrop raised, then
+        // the program's windows over it as they were, which the program with the focus may do.
+        raiseBeneath(*active);
     }
 
     void raiseBeneath(QWidget& window)
@@ -267,6 +354,57 @@ private:
         window.raise();
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->raise();
+    }
+
+    // A window of another program in the ordinary layer, as the window manager says.
+    bool ordinaryWindow(xcb_window_t window) const
+    {
+        const std::vector<std::uint32_t> states = listProperty(m_connection, window, m_atoms[State]);
+        return std::find(states.begin(), states.end(), m_atoms[Above]) == states.end()
+               && std::find(states.begin(), states.end(), m_atoms[Below]) == states.end() && !dockOrDesktop(window);
+    }
+
+    bool dockOrDesktop(xcb_window_t window) const
+    {
+        const std::vector<std::uint32_t> types = listProperty(m_connection, window, m_atoms[WindowType]);
+        return std::any_of(types.begin(), types.end(),
+                           [&](std::uint32_t type) { return type == m_atoms[TypeDock] || type == m_atoms[TypeDesktop]; });
+    }
+
+    QWidget* lowestOwnWindow(const std::vector<xcb_window_t>& own, const std::vector<std::uint32_t>& order) const
+    {
+        for (const std::uint32_t window : order)
+            if (std::find(own.begin(), own.end(), window) != own.end())
+                return QWidget::find(window);
+        return nullptr;
+    }
+
+    // Hidden by the window manager: its frame unmapped (WM_STATE iconic, or left normal by window
+    // managers that hide every window for "show desktop").
+    bool backdropHidden() const
+    {
+        auto* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, idOf(m_backdrop)), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return !viewable;
+    }
+
+    void showBackdropAgain(QWidget& active)
+    {
+        const xcb_window_t root = rootOf(m_connection);
+        const std::vector<std::uint32_t> showing = listProperty(m_connection, root, m_atoms[ShowingDesktop]);
+        if (!showing.empty() && showing[0] != 0)
+            askWindowManager(m_connection, root, m_atoms[ShowingDesktop], {0, 0, 0, 0, 0});
+        if (!backdropHidden())
+            return;
+        // Asked to map an iconic window, a window manager shows it again; those that take that only
+        // for windows the user minimised (openbox hides every window for "show desktop") show a window
+        // they are asked to activate, as from a pager. The backdrop takes no focus: the window in use
+        // is activated once more after it.
+        xcb_map_window(m_connection, idOf(m_backdrop));
+        askWindowManager(m_connection, idOf(m_backdrop), m_atoms[ActiveWindow], {2, XCB_CURRENT_TIME, 0, 0, 0});
+        askWindowManager(m_connection, idOf(active), m_atoms[ActiveWindow], {2, XCB_CURRENT_TIME, 0, 0, 0});
     }
 
     // The program's windows that are shown, other than the backdrop.
@@ -292,16 +430,16 @@ private:
             return;
         // Window managers that mark a window refusing the focus at its mapping as wanting attention
         // (mutter, IceWM) would flash the backdrop's task-bar or switcher entry for nothing.
-        const std::vector<std::uint32_t> backdropStates = listProperty(m_connection, idOf(m_backdrop), m_state);
-        if (std::find(backdropStates.begin(), backdropStates.end(), m_attention) != backdropStates.end())
-            askWindowManager(m_connection, idOf(m_backdrop), m_state, {0, m_attention, 0, 2, 0});
+        const std::vector<std::uint32_t> backdropStates = listProperty(m_connection, idOf(m_backdrop), m_atoms[State]);
+        if (std::find(backdropStates.begin(), backdropStates.end(), m_atoms[Attention]) != backdropStates.end())
+            askWindowManager(m_connection, idOf(m_backdrop), m_atoms[State], {0, m_atoms[Attention], 0, 2, 0});
         const std::vector<xcb_window_t> own = ownWindows();
         for (const xcb_window_t window : own) {
-            const std::vector<std::uint32_t> states = listProperty(m_connection, window, m_state);
-            if (std::find(states.begin(), states.end(), m_below) != states.end())
-                askWindowManager(m_connection, window, m_state, {0, m_below, 0, 2, 0});
+            const std::vector<std::uint32_t> states = listProperty(m_connection, window, m_atoms[State]);
+            if (std::find(states.begin(), states.end(), m_atoms[Below]) != states.end())
+                askWindowManager(m_connection, window, m_atoms[State], {0, m_atoms[Below], 0, 2, 0});
         }
-        const std::vector<std::uint32_t> order = listProperty(m_connection, rootOf(m_connection), m_stacking);
+        const std::vector<std::uint32_t> order = listProperty(m_connection, rootOf(m_connection), m_atoms[Stacking]);
         const auto position = [&](xcb_window_t window) {
             return std::find(order.begin(), order.end(), window) - order.begin();
         };
@@ -320,12 +458,12 @@ private:
             const xcb_window_t cover = idOf(*m_cover);
             m_cover = nullptr;
             if (backdrop + 1 != position(cover) || backdrop != lowestAt - 1)
-                askWindowManager(m_connection, idOf(m_backdrop), m_restack, {2, cover, XCB_STACK_MODE_BELOW, 0, 0});
+                askWindowManager(m_connection, idOf(m_backdrop), m_atoms[Restack], {2, cover, XCB_STACK_MODE_BELOW, 0, 0});
             return;
         }
         if (lowest == XCB_WINDOW_NONE || lowestAt > backdrop)
             return;
-        askWindowManager(m_connection, idOf(m_backdrop), m_restack, {2, lowest, XCB_STACK_MODE_BELOW, 0, 0});
+        askWindowManager(m_connection, idOf(m_backdrop), m_atoms[Restack], {2, lowest, XCB_STACK_MODE_BELOW, 0, 0});
         // Where the window manager takes no such request: the program's windows raised over the
         // backdrop, bottom to top as they were, when the program has the focus (otherwise they would
         // also cover the program the user has gone to).
@@ -341,15 +479,25 @@ private:
         }
     }
 
+    // The atoms it uses, asked for at once.
+    enum Atom : std::size_t {
+        Stacking, State, Below, Above, Attention, Restack, ShowingDesktop, ActiveWindow, WindowType,
+        TypeDock, TypeDesktop, AtomCount
+    };
+    static constexpr std::array<const char*, AtomCount> kAtomNames{
+        "_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_RESTACK_WINDOW", "_NET_SHOWING_DESKTOP", "_NET_ACTIVE_WINDOW",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP"};
+
     QWidget& m_backdrop;
     xcb_connection_t* m_connection;
-    xcb_atom_t m_stacking;
-    xcb_atom_t m_state;
-    xcb_atom_t m_below;
-    xcb_atom_t m_attention;
-    xcb_atom_t m_restack;
+    std::array<xcb_atom_t, AtomCount> m_atoms;
     QPointer<QWidget> m_cover;
     QMetaObject::Connection m_activation;
+    static constexpr int kSettleMilliseconds = 300;
+    static constexpr int kAfterActivationMilliseconds = 1000;
+    QTimer m_settled;
+    QTimer m_afterActivation;
 };
 
 // Window managers that attach a modal dialog to its parent (mutter as GNOME runs it) centre it over
@@ -493,7 +641,84 @@ void keepTitleOnlyFrame(QWidget& window)
 
 namespace tamrel {
 
-std::optional<QSize> x11WorkArea()
+namespace {
+
+// The RandR monitor the pointer is on (the first where it is on none), or the whole screen where the
+// server lists no monitors.
+QRect pointerMonitor(xcb_connection_t* connection, const xcb_screen_t& screen)
+{
+    QRect whole(0, 0, screen.width_in_pixels, screen.height_in_pixels);
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen.root), nullptr);
+    const QPoint at = pointer ? QPoint(pointer->root_x, pointer->root_y) : QPoint();
+    std::free(pointer);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return whole;
+    xcb_randr_get_monitors_reply_t* monitors =
+        xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, screen.root, 1), nullptr);
+    if (!monitors)
+        return whole;
+    std::optional<QRect> first;
+    std::optional<QRect> found;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors); it.rem > 0; xcb_randr_monitor_info_next(&it)) {
+        const QRect monitor(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (!first || it.data->primary)
+            first = monitor;
+        if (!found && monitor.contains(at))
+            found = monitor;
+    }
+    std::free(monitors);
+    return found ? *found : first ? *first : whole;
+}
+
+// The frame the window manager puts around a window with the program's title-only hints, as it says
+// before the window is ever mapped (_NET_REQUEST_FRAME_EXTENTS); nothing where it does not say so
+// within a moment.
+std::optional<QMargins> frameBeforeMapping(xcb_connection_t* connection, const xcb_screen_t& screen)
+{
+    const auto atoms = internAtoms(connection, std::array{"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
+                                                          "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK"});
+    if (listProperty(connection, screen.root, atoms[3]).empty())
+        return std::nullopt; // no window manager
+    const xcb_window_t probe = xcb_generate_id(connection);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen.root, 0, 0, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, XCB_CW_EVENT_MASK, &events);
+    const std::array<std::uint32_t, 5> hints = titleOnlyHints();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, atoms[2], atoms[2], 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
+    // Of a fixed size, as the program's windows are (openbox draws no resize handle then).
+    constexpr std::uint32_t kMinSize = 1u << 4;
+    constexpr std::uint32_t kMaxSize = 1u << 5;
+    std::array<std::uint32_t, 18> sizeHints{};
+    sizeHints[0] = kMinSize | kMaxSize;
+    sizeHints[5] = sizeHints[7] = 100;
+    sizeHints[6] = sizeHints[8] = 100;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        static_cast<std::uint32_t>(sizeHints.size()), sizeHints.data());
+    askWindowManager(connection, probe, atoms[0], {0, 0, 0, 0, 0});
+    std::optional<QMargins> frame;
+    QDeadlineTimer deadline(kFrameAnswerMilliseconds);
+    while (!frame && !deadline.hasExpired()) {
+        // Left, right, top, bottom.
+        const std::vector<std::uint32_t> extents = listProperty(connection, probe, atoms[1]);
+        if (extents.size() == 4)
+            frame = QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+                             static_cast<int>(extents[3]));
+        else if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            std::free(event);
+        else
+            QThread::msleep(5);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return frame;
+}
+
+} // namespace
+
+std::optional<X11Screen> x11PointerScreen()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return std::nullopt;
@@ -506,18 +731,42 @@ std::optional<QSize> x11WorkArea()
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
-    const xcb_screen_t* screen = screens.data;
-    QSize area(screen->width_in_pixels, screen->height_in_pixels);
-    // Four values per desktop: x, y, width, height; the current desktop's where it is known.
+    const xcb_screen_t& screen = *screens.data;
+    X11Screen found;
+    found.monitor = pointerMonitor(connection, screen);
+    found.workArea = found.monitor;
+    // Four values per desktop: x, y, width, height; the current desktop's where it is known. It spans
+    // every monitor; the panels' room on this one is what it leaves of the monitor.
     const std::vector<std::uint32_t> workAreas =
-        listProperty(connection, screen->root, internAtom(connection, "_NET_WORKAREA"));
+        listProperty(connection, screen.root, internAtom(connection, "_NET_WORKAREA"));
     const std::vector<std::uint32_t> current =
-        listProperty(connection, screen->root, internAtom(connection, "_NET_CURRENT_DESKTOP"));
+        listProperty(connection, screen.root, internAtom(connection, "_NET_CURRENT_DESKTOP"));
     const std::size_t desktop = current.empty() ? 0 : current[0];
-    if (workAreas.size() >= 4 * (desktop + 1) && workAreas[4 * desktop + 2] > 0 && workAreas[4 * desktop + 3] > 0)
-        area = QSize(static_cast<int>(workAreas[4 * desktop + 2]), static_cast<int>(workAreas[4 * desktop + 3]));
+    if (workAreas.size() >= 4 * (desktop + 1) && workAreas[4 * desktop + 2] > 0 && workAreas[4 * desktop + 3] > 0) {
+        const QRect area(static_cast<int>(workAreas[4 * desktop]), static_cast<int>(workAreas[4 * desktop + 1]),
+                         static_cast<int>(workAreas[4 * desktop + 2]), static_cast<int>(workAreas[4 * desktop + 3]));
+        if (const QRect on = area.intersected(found.monitor); !on.isEmpty())
+            found.workArea = on;
+    }
     xcb_disconnect(connection);
-    return area;
+    return found;
+}
+
+std::optional<QMargins> x11FrameBeforeMapping()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::nullopt;
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    std::optional<QMargins> frame;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+            xcb_screen_next(&screens);
+        frame = frameBeforeMapping(connection, *screens.data);
+    }
+    xcb_disconnect(connection);
+    return frame;
 }
 
 std::optional<bool> x11KeyDown(quint32 keycode)
