@@ -969,13 +969,19 @@ class PictureAgreementOnAProjector(PictureAgreement):
     viewport = (1920, 1080)
     ratio = 1.75
 
+    @classmethod
+    def setUpClass(cls):
+        if ARGS.engine == "webkit":
+            raise unittest.SkipTest("WebKitGTK's driver can stall while its window is resized")
+        super().setUpClass()
+
 
 # Where an element inside a window is shown, in the viewport's CSS pixels, for the scale in
 # arguments[1]: WebKit measures zoomed elements in their own, unzoomed units, which the window (not
 # zoomed) and its title bar (zoomed) tell apart.
 SHOWN = """const shown = (e) => {
     const r = e.getBoundingClientRect(); const w = e.closest('.window'); const scale = arguments[1]; let k = 1;
-    if (w && scale !== 1) {
+    if (w && w !== e && scale !== 1) {
         const m = (w.getBoundingClientRect().width - 2 * w.clientLeft) / w.querySelector('.titlebar').getBoundingClientRect().width;
         if (Math.abs(m - scale) < Math.abs(m - 1)) k = scale;
     }
@@ -998,6 +1004,9 @@ class FitEveryScreen(unittest.TestCase):
     ]
 
     def test_the_windows_fit_the_browser_window(self):
+        if ARGS.engine == "webkit":
+            self.skipTest("WebKitGTK's window here is never narrower than 447 CSS pixels, and its driver can stall "
+                          "while it is resized")
         for name, viewport, device_ratio, ratio in self.CASES:
             with self.subTest(name):
                 # (An engine that cannot be started at the device pixel ratio skips the case.)
@@ -1179,11 +1188,17 @@ class SaysWhyItCannotStart(unittest.TestCase):
             ]
             try:
                 p = Page(self.driver)
+                menu = lambda: p.js("const m = document.getElementById('frmTamrel3'); return !!m && !m.hidden;")
                 for name, url, words in cases:
                     with self.subTest(name):
                         self.driver.get(url)
+                        if "disk" in name and p.wait(lambda: menu() or words in (self.sentence(p) or ""), "a start", timeout=20):
+                            # Firefox loads the WebAssembly beside a page from a disk: then the program runs.
+                            if menu():
+                                self.assertIsNone(self.sentence(p))
+                                continue
                         p.wait(lambda: words in (self.sentence(p) or ""), "the sentence with '%s'" % words, timeout=20)
-                        self.assertFalse(p.js("const m = document.getElementById('frmTamrel3'); return !!m && !m.hidden;"))
+                        self.assertFalse(menu())
                 # A page that starts puts its menu in the sentence's place.
                 p.open("file://" + os.path.abspath(ARGS.page))
                 self.assertIsNone(self.sentence(p))
