@@ -83,7 +83,7 @@ const fit = (() => {
             const box = element.getBoundingClientRect();
             const win = element.closest('.window');
             let k = 1;
-            if (win && scale !== 1) {
+            if (win && win !== element && scale !== 1) {
                 const title = win.querySelector('.titlebar').getBoundingClientRect().width;
                 const measured = title > 0 ? (win.getBoundingClientRect().width - 2 * win.clientLeft) / title : 1;
                 k = Math.abs(measured - scale) < Math.abs(measured - 1) ? scale : 1;
