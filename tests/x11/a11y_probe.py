@@ -6,6 +6,8 @@ announcement the program makes at its end and from the picture's text.
 
 Usage: a11y_probe.py PROGRAM   (DISPLAY and the session bus are set up by a11y_probe.sh)
 """
+import ctypes
+import ctypes.util
 import os
 import re
 import subprocess
@@ -15,8 +17,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-# Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar.
-TIMEOUT_S = 90
+# Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar. On
+# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it.
+TIMEOUT_S = 90 * min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
@@ -81,6 +84,54 @@ def on_showing(event):
         heard.append(" ".join(labels))
 
 
+def elapsed(seconds):
+    """A condition that holds once the seconds have passed."""
+    end = time.monotonic() + seconds
+    return lambda: time.monotonic() >= end
+
+
+_x11 = None
+
+
+def screen(extents):
+    """The pixels of a part of the screen, as bytes (read from the X server through Xlib)."""
+    global _x11
+    if _x11 is None:
+        lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XGetImage.restype = ctypes.c_void_p
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        display = lib.XOpenDisplay(None)
+        _x11 = (lib, display, lib.XDefaultRootWindow(display))
+    lib, display, root = _x11
+    all_planes, z_pixmap = 0xFFFFFFFF, 2
+    image = lib.XGetImage(display, root, extents.x, extents.y, extents.width, extents.height, all_planes, z_pixmap)
+    if not image:
+        fail("the screen could not be read")
+
+    # XImage: width, height, xoffset, format, data, ... bytes_per_line at a fixed place after them.
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int)]
+
+    header = XImage.from_address(image)
+    pixels = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    lib.XFree(header.data)
+    lib.XFree(ctypes.c_void_p(image))
+    return pixels
+
+
+def orca_lines():
+    with open(ORCA_LOG, encoding="utf-8", errors="replace") as log:
+        return log.readlines()
+
+
 def orca_log_after(text):
     """Orca's log after it sent the text to speech, as lines; None while it has not."""
     with open(ORCA_LOG, encoding="utf-8", errors="replace") as log:
@@ -89,6 +140,12 @@ def orca_log_after(text):
         if "SPEECH OUTPUT: '" in line and text in line:
             return lines[i + 1:]
     return None
+
+
+def orca_said(text):
+    """Whether Orca has sent the text to speech."""
+    return any("SPEECH OUTPUT: '" in line and text in line
+               for line in open(ORCA_LOG, encoding="utf-8", errors="replace"))
 
 
 def steps():
@@ -112,8 +169,7 @@ def steps():
         # A listener answers once the dialog has been read out. Typing into a dialog Orca has not yet
         # caught up with floods its queue, and in a flood Orca drops the showing of anything that is
         # not the focus: the announcement among them.
-        yield lambda: any("SPEECH OUTPUT: '" in line and first in line
-                          for line in open(ORCA_LOG, encoding="utf-8", errors="replace"))
+        yield lambda: orca_said(first)
     keys("9", "9", "Return")
     yield lambda: any(h.startswith("Die Eingabe liegt nicht") for h in heard)
     rejected = [h for h in heard if h.startswith("Die Eingabe liegt nicht")][0]
@@ -134,6 +190,10 @@ def steps():
     # The three dialogs, each confirmed with its recommended value.
     for title in ("Beschleunigungs-Spannung Ub", "Gegen-Spannung Ug", "Stoß-Erwartung SE"):
         yield lambda: top_level(title)
+        if ORCA_LOG and title != first:
+            # As a listener does: each dialog answered once it has been read out (the first was,
+            # when it came again), so that Orca does not fall behind the keys.
+            yield lambda: orca_said(title)
         keys("Return")
         yield lambda: top_level(title) is None
 
@@ -142,8 +202,37 @@ def steps():
     if bar.name != "Tempo":
         fail("the speed bar is named %r" % bar.name)
     before = bar.queryValue().currentValue
+    told_before_left = len(orca_lines()) if ORCA_LOG else 0
     keys("Left")
     yield lambda: bar.queryValue().currentValue == before - 1
+    if ORCA_LOG:
+        # A Tab during the run is spoken soon after the key: measured and printed (a figure, not a
+        # check: a loaded machine takes longer). Pressed once Orca has told of the speed bar's new
+        # value, as a listener presses the next key once the last one has been answered.
+        yield lambda: any("SPEECH OUTPUT: '" in line and str(int(before) - 1) in line
+                          for line in orca_lines()[told_before_left:])
+        yield elapsed(1.0)
+        mark = len(orca_lines())
+        pressed = time.monotonic()
+        keys("Tab")
+        yield lambda: any("SPEECH OUTPUT: '" in line and "push button" in line for line in orca_lines()[mark:])
+        print("a11y_probe: a Tab during the run was spoken after %.2f s (the key's sending included)"
+              % (time.monotonic() - pressed), flush=True)
+        keys("shift+Tab")
+        yield lambda: (lambda f: f is not None and f.getRole() == pyatspi.ROLE_SCROLL_BAR)(focused(sim))
+    # The Kurz-Halt by the space bar, in every try: the picture stands still while it is held.
+    picture = find(sim, lambda o: o.name == "Bild des Versuchs")
+    extents = picture.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    for attempt in range(3):
+        subprocess.run(["xdotool", "keydown", "space"], check=True)
+        yield elapsed(0.5)
+        before_hold = screen(extents)
+        yield elapsed(0.7)
+        still = screen(extents) == before_hold
+        subprocess.run(["xdotool", "keyup", "space"], check=True)
+        if not still:
+            fail("the run went on while the space bar was held (try %d of 3)" % (attempt + 1))
+        yield elapsed(0.3)
     # The left end is the fast one: the rest of the run goes as fast as the machine allows.
     keys("Home")
     yield lambda: bar.queryValue().currentValue == bar.queryValue().minimumValue
@@ -188,7 +277,9 @@ def main():
     def tick():
         try:
             if time.monotonic() > deadline:
-                fail("timed out waiting at line %d of the probe; heard: %r" % (pending[0].__code__.co_firstlineno, heard))
+                pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
+                fail("timed out waiting at line %d of the probe; heard: %r%s" % (
+                    pending[0].__code__.co_firstlineno, heard, "; Orca pruned its event queue in a flood" if pruned else ""))
             value = pending[0]()
             if value:
                 pending[0] = walk.send(value)

@@ -18,10 +18,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xvfb.sh"
 
 # ready SECONDS PID COMMAND...: COMMAND tried until it succeeds, for at most SECONDS seconds by the
-# clock (a count of tries lasts longer and longer as the machine gets busier), and no longer than
-# PID lives (the process that was to bring it about; empty for none).
+# clock, grown by the machine's load (tools/patience.sh; a count of tries lasts longer and longer as
+# the machine gets busier), and no longer than PID lives (the process that was to bring it about;
+# empty for none).
 ready() {
-    local end=$((SECONDS + $1)) pid=$2
+    local end=$((SECONDS + $(patient "$1"))) pid=$2
     shift 2
     until "$@"; do
         if [ $SECONDS -ge $end ] || { [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; }; then
@@ -38,11 +39,27 @@ bus_name() {
         "string:$1" 2>/dev/null | grep -q true
 }
 
+# The processes of DIR/pids that are still the ones start wrote there: those that began no later
+# than the file was last written. A number whose process has ended is soon given to another
+# process (a busy machine goes through them in minutes), and a list left by a run that was broken
+# off must not end whatever has its numbers now: another desktop's X server, anything of the user's.
+ours() {
+    local written boot ticks pid began
+    written=$(stat -c %Y "$dir/pids") boot=$(awk '$1 == "btime" { print $2 }' /proc/stat) ticks=$(getconf CLK_TCK)
+    while read -r pid; do
+        began=$(awk -v boot="$boot" -v ticks="$ticks" '{ sub(/^.*\) /, ""); print int(boot + $20 / ticks) }' \
+            "/proc/$pid/stat" 2>/dev/null) || continue
+        [ -n "$began" ] && [ "$began" -le "$written" ] && echo "$pid"
+    done <"$dir/pids"
+}
+
 stop() {
     [ -f "$dir/pids" ] || return 0
-    while read -r pid; do kill "$pid" 2>/dev/null; done <"$dir/pids"
+    local pids
+    pids=$(ours)
+    for pid in $pids; do kill "$pid" 2>/dev/null; done
     sleep 0.3
-    while read -r pid; do kill -9 "$pid" 2>/dev/null; done <"$dir/pids"
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
     rm -f "$dir/pids"
 }
 
@@ -203,7 +220,7 @@ if [ "$wm" = plasma ]; then
         height=$(work_area 4)
         [ -n "$height" ] && [ "$height" -lt 1024 ]
     }
-    ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel within 90 seconds: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
+    ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel in its time: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
 fi
 
 if [ "$wm" = xfwm4 ]; then
@@ -216,7 +233,7 @@ if [ "$wm" = xfwm4 ]; then
         top=$(work_area 2)
         [ -n "$top" ] && [ "$top" -gt 0 ]
     }
-    ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel within a minute: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
+    ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel in its time: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
 fi
 
 if [ "$wm" = kwin ] || [ "$wm" = plasma ]; then

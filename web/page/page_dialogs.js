@@ -7,6 +7,9 @@
 // one input box and one message box, made at their first use and used again for every question, so
 // a lesson of many runs leaves no dialogs behind.
 const dialogs = (() => {
+    // A closed dialog gives the focus back to the control that had it, or on from it where it has
+    // been disabled or hidden meanwhile, as on the desktop; never to the page.
+    const giveFocusBack = (control) => focusOnFrom(control);
     const button = (caption) => {
         const b = document.createElement('button');
         b.type = 'button';
@@ -22,20 +25,28 @@ const dialogs = (() => {
         bar.className = 'titlebar';
         bar.id = 'dialog-title-' + kind;
         dialog.setAttribute('aria-labelledby', bar.id);
+        // What is announced while the dialog is open (a11y.announce).
+        const live = document.createElement('div');
+        live.className = 'live visually-hidden';
+        live.setAttribute('role', 'status');
+        live.setAttribute('aria-live', 'polite');
+        live.setAttribute('aria-atomic', 'true');
         const row = document.createElement('div');
         row.className = 'buttons';
         row.append(...buttons);
-        dialog.append(bar, ...body, row);
+        dialog.append(bar, live, ...body, row);
         document.body.append(dialog);
         const open = { dialog, bar, finish: null };
         // The question's promise is settled once, by whichever way out comes first.
         open.ask = (title) => new Promise((resolve) => {
             // A title bar shows one line: the leading CRs of some titles go.
             bar.textContent = title.replace(/[\r\n]/g, '');
+            const before = document.activeElement;
             open.finish = (value) => {
                 if (!open.finish) return;
                 open.finish = null;
                 dialog.close();
+                giveFocusBack(before);
                 resolve(value);
             };
             dialog.showModal();

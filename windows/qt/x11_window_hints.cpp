@@ -678,38 +678,66 @@ QRect pointerMonitor(xcb_connection_t* connection, const xcb_screen_t& screen)
 std::optional<QMargins> frameBeforeMapping(xcb_connection_t* connection, const xcb_screen_t& screen)
 {
     const auto atoms = internAtoms(connection, std::array{"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
-                                                          "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK"});
+                                                          "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
+                                                          "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                                          "_NET_WM_STATE_SKIP_PAGER"});
     if (listProperty(connection, screen.root, atoms[3]).empty())
         return std::nullopt; // no window manager
+    const std::vector<std::uint32_t> supported = listProperty(connection, screen.root, atoms[4]);
+    const bool answersRequests = std::find(supported.begin(), supported.end(), atoms[0]) != supported.end();
+    // A window of the program's kind (its title-only hints, a fixed size), in the bottom right corner
+    // where it is ever shown, and out of the task bar and the pager.
+    constexpr int kSide = 1;
     const xcb_window_t probe = xcb_generate_id(connection);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen.root, 0, 0, 100, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, XCB_CW_EVENT_MASK, &events);
+    const int x = screen.width_in_pixels - kSide;
+    const int y = screen.height_in_pixels - kSide;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen.root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), kSide, kSide, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_EVENT_MASK, &events);
     const std::array<std::uint32_t, 5> hints = titleOnlyHints();
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, atoms[2], atoms[2], 32,
                         static_cast<std::uint32_t>(hints.size()), hints.data());
-    // Of a fixed size, as the program's windows are (openbox draws no resize handle then).
+    // Of a fixed size, as the program's windows are (openbox draws no resize handle then), at the
+    // place it asks for.
+    constexpr std::uint32_t kUserPosition = 1u << 0;
     constexpr std::uint32_t kMinSize = 1u << 4;
     constexpr std::uint32_t kMaxSize = 1u << 5;
     std::array<std::uint32_t, 18> sizeHints{};
-    sizeHints[0] = kMinSize | kMaxSize;
-    sizeHints[5] = sizeHints[7] = 100;
-    sizeHints[6] = sizeHints[8] = 100;
+    sizeHints[0] = kUserPosition | kMinSize | kMaxSize;
+    sizeHints[1] = static_cast<std::uint32_t>(x);
+    sizeHints[2] = static_cast<std::uint32_t>(y);
+    sizeHints[3] = sizeHints[4] = sizeHints[5] = sizeHints[6] = sizeHints[7] = sizeHints[8] = kSide;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
                         static_cast<std::uint32_t>(sizeHints.size()), sizeHints.data());
-    askWindowManager(connection, probe, atoms[0], {0, 0, 0, 0, 0});
+    const std::array<std::uint32_t, 2> states{atoms[6], atoms[7]};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, atoms[5], XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    const auto extentsWithin = [&](int milliseconds) -> std::optional<QMargins> {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            // Left, right, top, bottom.
+            const std::vector<std::uint32_t> extents = listProperty(connection, probe, atoms[1]);
+            if (extents.size() == 4)
+                return QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                                static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+            if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+                std::free(event);
+            else
+                QThread::msleep(5);
+        }
+        return std::nullopt;
+    };
     std::optional<QMargins> frame;
-    QDeadlineTimer deadline(kFrameAnswerMilliseconds);
-    while (!frame && !deadline.hasExpired()) {
-        // Left, right, top, bottom.
-        const std::vector<std::uint32_t> extents = listProperty(connection, probe, atoms[1]);
-        if (extents.size() == 4)
-            frame = QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
-                             static_cast<int>(extents[3]));
-        else if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
-            std::free(event);
-        else
-            QThread::msleep(5);
+    if (answersRequests) {
+        askWindowManager(connection, probe, atoms[0], {0, 0, 0, 0, 0});
+        frame = extentsWithin(kFrameAnswerMilliseconds);
+    } else {
+        // Window managers that do not say it beforehand (KWin) say it once they have framed a
+        // window: the one-pixel window is mapped for that moment.
+        xcb_map_window(connection, probe);
+        xcb_flush(connection);
+        frame = extentsWithin(kFrameAnswerMilliseconds);
     }
     xcb_destroy_window(connection, probe);
     xcb_flush(connection);
