@@ -886,10 +886,10 @@ class Fonts(BrowserTestCase):
                         const look = (family) => {
                             g.fillStyle = '#fff'; g.fillRect(0, 0, c.width, c.height);
                             g.fillStyle = '#000'; g.font = font + ' ' + family; g.fillText(line, 2, 28);
-                            return [g.measureText(line).width, g.getImageData(0, 0, c.width, c.height).data.join()];
+                            return [g.measureText(line).width, new Uint32Array(g.getImageData(0, 0, c.width, c.height).data.buffer)];
                         };
                         const [ours, whole] = [look('"Liberation Sans"'), look('Whole')];
-                        if (ours[0] !== whole[0] || ours[1] !== whole[1]) out.push([font, line, ours[0], whole[0]]);
+                        if (ours[0] !== whole[0] || ours[1].some((v, i) => v !== whole[1][i])) out.push([font, line, ours[0], whole[0]]);
                     }
                 done(out);
             }, (e) => done(['the whole faces', String(e)]));""", faces, texts)
