@@ -48,11 +48,13 @@ LAYERS = {
     # part's, the idle scene's, the windows' description's.
     "core": Layer(["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp",
                    "platform/unit_mapping.h", "platform/file_replace.cpp",
-                   "platform/number_text.cpp", "windows/idle_scene.cpp", "windows/windows.cpp"],
+                   "platform/number_text.cpp", "windows/idle_scene.cpp", "windows/windows.cpp",
+                   "windows/windows.h"],
                   ["sim_tests", "platform_tests", "idle_scene_test", "window_description_test"], "gtest"),
     # The Qt layers with every Qt test program, the print tests and the X11 tier (each with the private
     # server CTest starts for it); not the package's tests, which build a Debian package.
-    "qt": Layer(["windows/qt/*.cpp", "platform/qt/*.cpp", "platform/qt/canvas_*.h"],
+    "qt": Layer(["windows/qt/*.cpp", "platform/qt/*.cpp", "platform/qt/canvas_*.h", "windows/qt/qt_windows.h",
+                 "windows/qt/control_factory.h"],
                 [], r"^(qt_|print_|windows_|stress_|desktop_|x11_)"),
 }
 # Not part of a layer: the start of the program (main only calls into program.cpp) and the plain
@@ -91,7 +93,10 @@ class Flags:
         header = arguments is None
         if header:
             folder = os.path.dirname(path)
-            beside = sorted(f for f in self.all if os.path.dirname(f) == folder)
+            # The header's own source file first: it includes what the header does.
+            stem = os.path.splitext(path)[0]
+            beside = sorted((f for f in self.all if os.path.dirname(f) == folder),
+                            key=lambda f: (os.path.splitext(f)[0] != stem, f))
             if not beside:
                 sys.exit("no compile command for a file in " + folder)
             arguments = self.all[beside[0]]

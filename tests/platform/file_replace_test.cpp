@@ -425,6 +425,19 @@ std::vector<std::string> hiddenTemporariesIn(const std::string& folder)
     return names;
 }
 
+// Bild.png in the folder as the first of links links in a row, the last of them pointing to Neu.png,
+// which is not there.
+bool makeLinkChain(const std::string& folder, int links)
+{
+    for (int n = 0; n < links; ++n) {
+        const std::string from = n == 0 ? "Bild.png" : "Glied" + std::to_string(n) + ".png";
+        const std::string to = n + 1 == links ? "Neu.png" : "Glied" + std::to_string(n + 1) + ".png";
+        if (::symlink(to.c_str(), (folder + "/" + from).c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
 void makeOlder(const std::string& path, std::chrono::seconds by)
 {
     fs::last_write_time(path, fs::last_write_time(path) - by);
@@ -474,6 +487,9 @@ TEST(FileReplace, whatStandsUnderTheName)
                     && ::symlink("Neu.png", (f + "/Mitte.png").c_str()) == 0;
          },
          0, "Bilder/Neu.png"},
+        // The kernel follows 40 links in a row when it opens a name, and no more.
+        {"a chain of 40 links", [](const std::string& f) { return makeLinkChain(f, 40); }, 0, "Bilder/Neu.png"},
+        {"a chain of 41 links", [](const std::string& f) { return makeLinkChain(f, 41); }, ELOOP, nullptr},
         {"a link by its full name to a file",
          [](const std::string& f) {
              writeWholeFile(f + "/Alt.png", "old");
@@ -551,9 +567,17 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
         GTEST_SKIP() << "the system call filter that refuses unnamed files cannot be set up here";
 
     const std::string bytes = someBytes(20'000, 2);
+    const mode_t umaskBefore = ::umask(002);
     ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub1.png"), bytes), 0);
+    ::umask(umaskBefore);
     EXPECT_EQ(readWholeFile(d.file("Ub1.png")), bytes);
     EXPECT_EQ(entriesOf(d.folder()), (std::vector<std::string>{"Ub1.png", "Versuch.png"}));
+    // The hidden file is new, so the picture has what a new file gets there (the user's umask).
+    struct stat made {};
+    ASSERT_EQ(::stat(d.file("Ub1.png").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0664U);
+    // A folder that is not there says so.
+    EXPECT_EQ(saveRefusingUnnamedFiles(d.folder() + "/weg/Ub1.png", bytes), ENOENT);
 
     EXPECT_EQ(inChild([&] {
                   dieBeyond(8 * kKiB);
@@ -563,8 +587,14 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
     const std::vector<std::string> left = hiddenTemporariesIn(d.folder());
     ASSERT_EQ(left.size(), 1U);
     EXPECT_EQ(readWholeFile(d.file("Versuch.png")), old);
-    writeWholeFile(d.file(".tamrel-notizen1.tmp"), "the user's own");
-    makeOlder(d.file(".tamrel-notizen1.tmp"), std::chrono::minutes(5));
+    // The user's own files, old ones too, among them some that come close to a leftover's name:
+    // other letters, digits too many, another beginning.
+    const std::vector<std::string> own{".tamrel-0123456789.tmp", ".tamrel-notizen1.tmp", "Notizen.txt",
+                                       "_tamrel-01234567.tmp"};
+    for (const std::string& name : own) {
+        writeWholeFile(d.file(name.c_str()), "the user's own");
+        makeOlder(d.file(name.c_str()), std::chrono::minutes(5));
+    }
 
     // Still young: the next save leaves it.
     ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub2.png"), bytes), 0);
@@ -572,8 +602,10 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
 
     makeOlder(d.file(left[0].c_str()), std::chrono::seconds(61));
     ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub3.png"), bytes), 0);
-    EXPECT_EQ(entriesOf(d.folder()),
-              (std::vector<std::string>{".tamrel-notizen1.tmp", "Ub1.png", "Ub2.png", "Ub3.png", "Versuch.png"}));
+    std::vector<std::string> after = own;
+    after.insert(after.end(), {"Ub1.png", "Ub2.png", "Ub3.png", "Versuch.png"});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(entriesOf(d.folder()), after);
     // With unnamed files, as on the program's usual disks, the leftover goes all the same.
     writeWholeFile(d.file(left[0].c_str()), "left over");
     makeOlder(d.file(left[0].c_str()), std::chrono::minutes(2));
