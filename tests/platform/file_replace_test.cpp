@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/audit.h>
@@ -385,9 +386,11 @@ void dieBeyond(std::size_t limit)
     ::setrlimit(RLIMIT_FSIZE, &size);
 }
 
-// For the rest of this process, every folder refuses unnamed files (open with O_TMPFILE fails with
-// EOPNOTSUPP), as a FAT stick's folders do. False where the filter cannot be set up here.
-bool refuseUnnamedFiles()
+// For the rest of this process, the system call number fails with error, as a disk or a network
+// drive makes it fail; with a mask, only where the low half of its argument-th argument has one of
+// the mask's bits. False where the filter cannot be set up here. Filters add up: each call fails as
+// the first filter that refuses it says.
+bool failSystemCall(long number, int error, int argument = -1, unsigned mask = 0)
 {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;
@@ -397,22 +400,32 @@ bool refuseUnnamedFiles()
     return false;
 #endif
 #if defined(__x86_64__) || defined(__aarch64__)
-    // The low half of openat()'s flags (both are little-endian): the O_TMPFILE bit beside O_DIRECTORY.
-    constexpr unsigned kUnnamed = O_TMPFILE & ~O_DIRECTORY;
-    sock_filter filter[] = {
+    // Both are little-endian: the low half of an argument comes first.
+    std::vector<sock_filter> filter{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, argument >= 0 ? 3 : 1),
     };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (argument >= 0) {
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                                  static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * argument)));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, mask, 0, 1));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 #endif
+}
+
+// For the rest of this process, every folder refuses unnamed files (open with O_TMPFILE fails with
+// EOPNOTSUPP), as a FAT stick's folders do. False where the filter cannot be set up here.
+bool refuseUnnamedFiles()
+{
+    // The O_TMPFILE bit of openat()'s flags, beside O_DIRECTORY.
+    return failSystemCall(__NR_openat, EOPNOTSUPP, 2, O_TMPFILE & ~O_DIRECTORY);
 }
 
 std::vector<std::string> hiddenTemporariesIn(const std::string& folder)
@@ -611,6 +624,61 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
     makeOlder(d.file(left[0].c_str()), std::chrono::minutes(2));
     ASSERT_EQ(replaceFileWhole(d.file("Ub4.png"), bytes), 0);
     EXPECT_TRUE(hiddenTemporariesIn(d.folder()).empty());
+}
+
+// A disk or network drive that fails one step of a save (the bytes' way to the disk, the close
+// where a network drive reports what write() did not, the new name): the save tells why, and the
+// folder is as it was, the old file whole and nothing of the new one left, under a new name as well
+// as over an old file, with unnamed files and without.
+TEST(FileReplace, aStepThatFailsLeavesTheFolderAsItWas)
+{
+    const struct {
+        const char* name;
+        std::vector<long> calls;
+        int error;
+        int result;
+        // Where the save takes this step (over an old file or not, with unnamed files or not); always
+        // when empty.
+        bool (*taken)(bool overOld, bool unnamed) = nullptr;
+    } cases[] = {
+        {"the sync fails", {__NR_fsync}, EIO, EIO},
+        {"the sync finds the network drive gone", {__NR_fsync}, ETIMEDOUT, ETIMEDOUT},
+        {"the close fails", {__NR_close}, EIO, EIO},
+        // Linux has released the descriptor; what was written is unknown.
+        {"the close is interrupted", {__NR_close}, EINTR, EIO},
+        {"the unnamed file cannot be given a name", {__NR_linkat}, EPERM, EPERM,
+         [](bool, bool unnamed) { return unnamed; }},
+        // A new file with a name of its own from the start gets the picture's by a rename too.
+        {"the rename fails", {__NR_rename, __NR_renameat, __NR_renameat2}, EBUSY, EBUSY,
+         [](bool overOld, bool unnamed) { return overOld || !unnamed; }},
+    };
+    for (const auto& c : cases) {
+        for (const bool overOld : {false, true}) {
+            for (const bool unnamed : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (overOld ? ", over an old file" : ", under a new name")
+                             + (unnamed ? "" : ", without unnamed files"));
+                if (c.taken && !c.taken(overOld, unnamed))
+                    continue;
+                PictureDisk d;
+                SKIP_WITHOUT_DISK(d);
+                if (overOld)
+                    writeWholeFile(d.file("Versuch.png"), someBytes(5'000, 1));
+                const auto before = contentsOf(d.disk);
+
+                const int result = inChild([&] {
+                    bool filtered = unnamed || refuseUnnamedFiles();
+                    for (const long call : c.calls)
+                        filtered = filtered && failSystemCall(call, c.error);
+                    return filtered ? replaceFileWhole(d.file("Versuch.png"), someBytes(20'000, 2)) : 255;
+                });
+                if (result == 255)
+                    GTEST_SKIP() << "the system call filter cannot be set up here";
+
+                EXPECT_EQ(result, c.result);
+                EXPECT_EQ(contentsOf(d.disk), before);
+            }
+        }
+    }
 }
 
 // Every reason a save meets is the program's own, also where the system has no German locale: an
