@@ -626,30 +626,42 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
     EXPECT_TRUE(hiddenTemporariesIn(d.folder()).empty());
 }
 
-// A disk or network drive that fails one step of a save (the bytes' way to the disk, the close
-// where a network drive reports what write() did not, the new name): the save tells why, and the
-// folder is as it was, the old file whole and nothing of the new one left, under a new name as well
-// as over an old file, with unnamed files and without.
+// A disk or network drive that fails one step of a save (the writing, the bytes' way to the disk,
+// the size check, the close where a network drive reports what write() did not, the new name): the
+// save tells why, and the folder is as it was, the old file whole and nothing of the new one left,
+// under a new name as well as over an old file, with unnamed files and without. An error of 0 makes
+// the call answer 0 without doing anything.
 TEST(FileReplace, aStepThatFailsLeavesTheFolderAsItWas)
 {
+    struct Call {
+        long number;
+        int argument = -1;
+        unsigned mask = 0;
+    };
+    // fstat() as the C library asks for it, by descriptor (the empty name) or of its own.
+    const std::vector<Call> statByDescriptor{{__NR_newfstatat, 3, AT_EMPTY_PATH}, {__NR_fstat}};
     const struct {
         const char* name;
-        std::vector<long> calls;
+        std::vector<Call> calls;
         int error;
         int result;
         // Where the save takes this step (over an old file or not, with unnamed files or not); always
         // when empty.
         bool (*taken)(bool overOld, bool unnamed) = nullptr;
     } cases[] = {
-        {"the sync fails", {__NR_fsync}, EIO, EIO},
-        {"the sync finds the network drive gone", {__NR_fsync}, ETIMEDOUT, ETIMEDOUT},
-        {"the close fails", {__NR_close}, EIO, EIO},
+        {"the disk takes none of the bytes", {{__NR_write}}, 0, EIO},
+        {"the sync fails", {{__NR_fsync}}, EIO, EIO},
+        {"the sync finds the network drive gone", {{__NR_fsync}}, ETIMEDOUT, ETIMEDOUT},
+        {"the written file cannot be looked at", statByDescriptor, ESTALE, ESTALE},
+        // The size read back is not the one written (here 0).
+        {"the written file has another size", statByDescriptor, 0, EIO},
+        {"the close fails", {{__NR_close}}, EIO, EIO},
         // Linux has released the descriptor; what was written is unknown.
-        {"the close is interrupted", {__NR_close}, EINTR, EIO},
-        {"the unnamed file cannot be given a name", {__NR_linkat}, EPERM, EPERM,
+        {"the close is interrupted", {{__NR_close}}, EINTR, EIO},
+        {"the unnamed file cannot be given a name", {{__NR_linkat}}, EPERM, EPERM,
          [](bool, bool unnamed) { return unnamed; }},
         // A new file with a name of its own from the start gets the picture's by a rename too.
-        {"the rename fails", {__NR_rename, __NR_renameat, __NR_renameat2}, EBUSY, EBUSY,
+        {"the rename fails", {{__NR_rename}, {__NR_renameat}, {__NR_renameat2}}, EBUSY, EBUSY,
          [](bool overOld, bool unnamed) { return overOld || !unnamed; }},
     };
     for (const auto& c : cases) {
@@ -666,9 +678,11 @@ TEST(FileReplace, aStepThatFailsLeavesTheFolderAsItWas)
                 const auto before = contentsOf(d.disk);
 
                 const int result = inChild([&] {
+                    // A save that goes on trying for ever ends here.
+                    ::alarm(60);
                     bool filtered = unnamed || refuseUnnamedFiles();
-                    for (const long call : c.calls)
-                        filtered = filtered && failSystemCall(call, c.error);
+                    for (const Call& call : c.calls)
+                        filtered = filtered && failSystemCall(call.number, c.error, call.argument, call.mask);
                     return filtered ? replaceFileWhole(d.file("Versuch.png"), someBytes(20'000, 2)) : 255;
                 });
                 if (result == 255)
