@@ -343,8 +343,10 @@ TEST_P(StepsOfAFrame, DrawnTogetherAtTheFrameAndAtThePacePerSecond)
     const int n = static_cast<int>(std::lround(4.0 / c.seconds));
     run.steps(n, c.seconds);
     const double first = run.drawn.front();
-    // The browser got its turn about once a frame, not once a step.
+    // The browser got its turn about once a frame, not once a step, and at every frame it could paint:
+    // a wait that only looks at the clock would show nothing until the run ends.
     EXPECT_LE(run.frames, static_cast<int>(4.0 / FrameRun::kFrame) + 2);
+    EXPECT_GE(run.frames, static_cast<int>(4.0 / (FrameRun::kFrame + c.latest)) - 2);
     for (int i = 0; i < n; ++i) {
         const double due = first + i * c.seconds;
         // Never more than a frame early; and while the frames come on time, never late.
