@@ -184,34 +184,6 @@ TEST(FileReplace, withRoomTheFileHoldsAllItsBytes)
     }
 }
 
-// A picture the user has write-protected is not replaced, although its folder would let anyone
-// replace it; tried as an ordinary user (root may write anything), in a child process of its own.
-TEST(FileReplace, aWriteProtectedFileStays)
-{
-    PictureDisk d;
-    SKIP_WITHOUT_DISK(d);
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to become another user";
-    const std::string path = d.file("Versuch.png");
-    writeWholeFile(path, "protected");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    ASSERT_EQ(::chmod(d.folder().c_str(), 0777), 0);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const bool nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(nobody ? replaceFileWhole(path, "new bytes") : 255);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-
-    EXPECT_EQ(WEXITSTATUS(status), EACCES);
-    EXPECT_EQ(readWholeFile(path), "protected");
-    EXPECT_EQ(entriesOf(d.folder()), std::vector<std::string>{"Versuch.png"});
-}
-
 TEST(FileReplace, theDiskFillingBetweenTwoSaves)
 {
     PictureDisk d;
@@ -457,6 +429,42 @@ void makeOlder(const std::string& path, std::chrono::seconds by)
 }
 
 } // namespace
+
+// A picture the user has write-protected is not replaced, although its folder would let anyone
+// replace it; tried as an ordinary user (root may write anything), in a child process of its own.
+// A write-protected pipe is a pipe first: that is what the user is told.
+TEST(FileReplace, aWriteProtectedFileStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+        int result;
+    } cases[] = {
+        {"a file", [](const std::string& path) { writeWholeFile(path, "protected"); return true; }, EACCES},
+        {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0444) == 0; }, kNameIsAPipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureDisk d;
+        SKIP_WITHOUT_DISK(d);
+        const std::string path = d.file("Versuch.png");
+        ASSERT_TRUE(c.make(path));
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        ASSERT_EQ(::chmod(d.folder().c_str(), 0777), 0);
+        const auto before = contentsOf(d.disk);
+
+        // An exit status holds 8 bits only: the child says whether the save answered as expected.
+        const int answered = inChild([&] {
+            const bool nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            return nobody ? (replaceFileWhole(path, "new bytes") == c.result ? 0 : 1) : 255;
+        });
+
+        EXPECT_EQ(answered, 0) << "expected " << c.result;
+        EXPECT_EQ(contentsOf(d.disk), before);
+    }
+}
 
 // What stands under the chosen name decides what a save does: a file is replaced (the tests above),
 // a link leads to the file it points to, made when it is not there yet, and the link stays; a
