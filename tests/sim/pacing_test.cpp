@@ -369,6 +369,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Scroll value 20: three or four steps a frame.
         FrameCase{"FastStepsShareFrames", 5 * kMs, [](int) { return 0.0; }, 0.0},
+        // Scroll value 66: a step a little shorter than a frame, so over the run the steps fall due at
+        // every moment of a frame, also just before the next one.
+        FrameCase{"StepsJustShorterThanAFrame", 16.5 * kMs, [](int) { return 0.0; }, 0.0},
         // Scroll value 100: a step lasts longer than a frame; each waits for its own frame.
         FrameCase{"SlowStepsWaitForTheirFrame", 25 * kMs, [](int) { return 0.0; }, 0.0},
         // A busy machine: every fourth frame comes 40 ms late; the steps that fell due meanwhile are
