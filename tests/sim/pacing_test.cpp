@@ -401,6 +401,35 @@ TEST(StepsOfAFrame, NeitherAHoldNorALongStallIsRacedThrough)
     }
 }
 
+// A frame late by less than FramePacer::kCatchUpSeconds (a busy machine): the steps that fell due
+// meanwhile are drawn together at it, so the run keeps its pace per second; later than that (a page
+// hidden for a while), the run goes on from there at the pace.
+TEST(StepsOfAFrame, ALateFrameIsCaughtUpForTwoSecondsOnly)
+{
+    const struct {
+        double late;
+        bool caughtUp;
+    } cases[] = {{1.5, true}, {2.5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.late) + " s late");
+        FrameRun run;
+        run.steps(100, 5 * kMs);
+        run.frameLate = [late = run.frames, by = c.late](int k) { return k == late ? by : 0.0; };
+        run.steps(static_cast<int>(c.late / (5 * kMs)) + 100, 5 * kMs);
+        // Caught up: the steps of the late time at once, at the late frame (the longest pause).
+        std::size_t resumed = 1;
+        for (std::size_t i = 1; i < run.drawn.size(); ++i)
+            if (run.drawn[i] - run.drawn[i - 1] > run.drawn[resumed] - run.drawn[resumed - 1])
+                resumed = i;
+        ASSERT_GE(run.drawn[resumed] - run.drawn[resumed - 1], c.late);
+        const int burst = run.drawnWithin(run.drawn[resumed], 2 * FrameRun::kFrame);
+        if (c.caughtUp)
+            EXPECT_GE(burst, c.late / (5 * kMs) - 10);
+        else
+            EXPECT_LE(burst, 16);
+    }
+}
+
 TEST(StepsOfAFrame, NothingToWaitNeitherLooksNorYields)
 {
     FrameRun run;
