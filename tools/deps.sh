@@ -16,9 +16,10 @@ need_packages() {
 }
 
 # What building and running the program needs (Qt's German texts are read at run time; the backdrop
-# talks to the X server through libxcb, found by pkg-config).
+# talks to the X server through libxcb, and asks it for its monitors through libxcb-randr, both found
+# by pkg-config).
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev libfontconfig-dev fonts-liberation2
-    qt6-translations-l10n libxcb1-dev pkg-config)
+    qt6-translations-l10n libxcb1-dev libxcb-randr0-dev pkg-config)
 # What the accessibility tests need: Qt's platform interface, through which the offscreen test
 # switches Qt's accessibility on as a screen reader's bridge would, and the real accessibility bus a
 # screen reader listens on (the session bus, the AT-SPI registry and its Python client), and the screen
@@ -27,11 +28,12 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libcups2-dev libfon
 A11Y_TEST_PACKAGES=(qt6-base-private-dev dbus dbus-x11 at-spi2-core python3-pyatspi orca adwaita-qt6 qt6ct)
 # What the tests need on top: GoogleTest, a private print spooler and the tools that read its output,
 # clang for the fuzzer, what the package test uses to build, check and start the Debian package, the
-# private desktop of the X11 tests: a window manager, X tools, a headless Wayland compositor and Qt's
+# private desktop of the X11 tests: a window manager, X tools (a task bar's and a pager's requests
+# through wmctrl, RandR monitors through xrandr), a headless Wayland compositor and Qt's
 # Wayland plugin, and a desktop's clipboard manager (Xfce's, with a session bus of its own); the German
 # locale's sources and the C library's German messages, for the reasons of a failed save.
 TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
-    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool openbox x11-utils weston qt6-wayland
+    dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool wmctrl x11-xserver-utils openbox x11-utils weston qt6-wayland
     xfce4-settings dbus-daemon locales libc-l10n "${A11Y_TEST_PACKAGES[@]}")
 # The desktops the X11 tests run the program under, each with what its session starts first: GNOME's
 # mutter (with GNOME's settings through dconf, and Qt's GTK look as GNOME users have it), KWin bare and

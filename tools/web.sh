@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the browser edition in build-web/ (tamrel.html, one file, and site/, the same as a folder for
 # a web server) and, unless --no-tests is given, runs its tests: the core's tests under node, the
-# core against the native build, the page in headless Chromium.
+# core against the native build, the page in Chromium, Firefox ESR and WebKitGTK.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/deps.sh"

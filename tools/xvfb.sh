@@ -2,6 +2,7 @@
 # A private virtual X server for the scripts that need a screen (the X11 tests, the package test,
 # the benchmarks). Sourced: `start_xvfb DIR [WIDTHxHEIGHT]` starts Xvfb on a display nobody uses,
 # exports DISPLAY and sets xvfb_pid; its log is DIR/xvfb.log. `stop_xvfb` ends it.
+. "$(dirname "${BASH_SOURCE[0]}")/patience.sh"
 
 start_xvfb() {
     local dir=${1:?directory} size=${2:-1280x1024} fd
@@ -17,7 +18,7 @@ start_xvfb() {
     xvfb_pid=$!
     exec {fd}>&-
     # Bounded by the clock, generously: a busy machine starts it slowly.
-    local end=$((SECONDS + 30))
+    local end=$((SECONDS + $(patient 30)))
     while [ $SECONDS -lt $end ]; do
         [ -s "$dir/xvfb.display" ] && break
         kill -0 "$xvfb_pid" 2>/dev/null || break

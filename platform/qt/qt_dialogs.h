@@ -5,9 +5,13 @@
 
 #include "platform_services.h"
 
+class QDialogButtonBox;
 class QWidget;
 
 namespace tamrel {
+
+// A dialog's row of buttons, named for a screen reader, which otherwise finds an unnamed panel.
+void nameButtonBox(QDialogButtonBox& buttons);
 
 class QtDialogs final : public Dialogs {
 public:

@@ -5,6 +5,7 @@
 #include "display_text.h"
 #include "unit_mapping.h"
 
+#include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
@@ -35,6 +36,11 @@ int titleBarWidth(const QWidget& dialog, const QString& title)
 
 } // namespace
 
+void nameButtonBox(QDialogButtonBox& buttons)
+{
+    buttons.setAccessibleName(QStringLiteral("Schaltflächen"));
+}
+
 QtDialogs::QtDialogs(QWidget* parent)
     : m_parent(parent)
 {
@@ -55,6 +61,8 @@ std::string QtDialogs::inputBox(std::string_view prompt, std::string_view title,
     dialog.setTextValue(QString::fromUtf8(defaultAnswer.data(), static_cast<qsizetype>(defaultAnswer.size())));
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        nameButtonBox(*buttons);
     // Wide enough that the window manager shows the whole title, as well as every prompt line. The
     // dialog's layout sets its minimum size from its contents, so the prompt holds the width open.
     if (auto* label = dialog.findChild<QLabel*>()) {

@@ -36,6 +36,7 @@ public:
         m_scroll->setWidget(label);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+        nameButtonBox(*buttons);
         buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -62,6 +63,13 @@ public:
         }
         // Fixed: window managers then offer no maximising.
         setFixedSize(wanted);
+        // The text takes the focus only where it has to be scrolled; a screen reader then hears what it
+        // is. Where it is whole on the screen, the tab key goes to OK alone.
+        const bool scrolls = wanted.width() < text->sizeHint().width() + chrome.width()
+                             || wanted.height() < text->sizeHint().height() + chrome.height();
+        m_scroll->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
+        m_scroll->setAccessibleName(QStringLiteral("Text der Meldung"));
+        m_scroll->viewport()->setAccessibleName(QStringLiteral("Text der Meldung"));
     }
 
 private:

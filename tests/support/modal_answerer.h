@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace tamrel::testing {
@@ -39,6 +40,8 @@ class ModalAnswerer final : public QObject {
 public:
     std::deque<QString> answers;
     std::vector<SeenModal> seen;
+    // Called with each modal window as it is recorded, before it is answered.
+    std::function<void(QWidget*)> onRecord;
 
     ModalAnswerer()
     {
@@ -114,6 +117,8 @@ private:
         if (QScreen* screen = modal->screen())
             s.available = screen->availableGeometry();
         seen.push_back(s);
+        if (onRecord)
+            onRecord(modal);
     }
 
     QTimer m_timer;

@@ -220,6 +220,22 @@ inline constexpr std::string_view kSaveFilter = "PNG-Bilder (*.png)";
 inline constexpr std::string_view kSaveFileName = "Tamrel-Quisbo-Experiment.png";
 } // namespace notice
 
+// What the program says on its error output when it does not start.
+namespace startup {
+inline constexpr std::string_view kOtherInFront = "Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n";
+inline constexpr std::string_view kOtherSilent = "Tamrel-Quisbo-Experiment läuft bereits, antwortet aber nicht.\n";
+inline std::string tooFewFiles(long limit)
+{
+    return "Tamrel-Quisbo-Experiment kann nicht starten: Es darf nur " + std::to_string(limit)
+           + " Dateien zugleich offen halten und braucht mindestens 64 (Grenze für offene Dateien: ulimit -n).\n";
+}
+inline std::string tooLittleMemory(long limitMiB)
+{
+    return "Tamrel-Quisbo-Experiment kann nicht starten: Es darf nur " + std::to_string(limitMiB)
+           + " MiB Speicher belegen und braucht mindestens 1024 MiB (Grenze für den Adressraum: ulimit -v).\n";
+}
+} // namespace startup
+
 // The canvas's right-click menu, in its order, and the column heads of the values it copies.
 namespace canvasMenu {
 inline constexpr std::string_view kCopyValues = "Messwerte kopieren";

@@ -7,6 +7,8 @@
 
 #include "program_rig.h"
 
+#include "modal_answerer.h"
+
 #include "accessibility.h"
 #include "focus_ring.h"
 #include "speed_scroll_bar.h"
@@ -17,7 +19,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -41,8 +46,16 @@ struct Told {
 std::vector<Told> g_told;
 const ScriptedDialogs* g_dialogs = nullptr;
 
+// The names of the objects a screen reader was told have the focus.
+QStringList g_focused;
+
 void recordEvent(QAccessibleEvent* event)
 {
+    if (event->type() == QAccessible::Focus) {
+        if (QAccessibleInterface* iface = event->accessibleInterface())
+            g_focused << iface->text(QAccessible::Name);
+        return;
+    }
     if (event->type() != QAccessible::ObjectShow)
         return;
     QAccessibleInterface* iface = event->accessibleInterface();
@@ -102,7 +115,11 @@ private slots:
         platform->setActive(true);
         QAccessible::installUpdateHandler(recordEvent);
     }
-    void init() { g_told.clear(); }
+    void init()
+    {
+        g_told.clear();
+        g_focused.clear();
+    }
 
     void everyControlAUserCanReachIsNamed_data()
     {
@@ -317,7 +334,97 @@ private slots:
         QVERIFY(popup);
         QCOMPARE(popup->objectName(), QStringLiteral("canvasMenu"));
         QCOMPARE(sim->findChildren<QMenu*>(QStringLiteral("canvasMenu")).size(), 1);
+        // Told as it opens: its first item that can be chosen is the current one (with no run on
+        // show there are no values to copy).
+        QVERIFY(static_cast<QMenu*>(popup)->activeAction());
+        QCOMPARE(static_cast<QMenu*>(popup)->activeAction()->text(), QStringLiteral("Bild kopieren"));
+        QVERIFY2(g_focused.contains(QStringLiteral("Bild kopieren")), qPrintable(g_focused.join(u'|')));
         popup->close();
+    }
+
+    // Nothing a screen reader finds on show is unnamed: decoration (the backdrop and its picture, the
+    // yellow panel, the focus ring) is not on show for it, nor are the parts of the text boxes; the
+    // dialogs' rows of buttons and the help box's scrolling text have names.
+    void nothingUnnamedIsOnShow_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::newRow("menu") << Scene::Menu;
+        QTest::newRow("simulation window after a run") << Scene::SimulationAfterRun;
+    }
+    void nothingUnnamedIsOnShow()
+    {
+        QFETCH(Scene, scene);
+        ProgramRig rig(RigOptions{.ownDialogs = true});
+        ModalAnswerer answerer;
+        answerer.answers = {"10.5", "2", ".3"};
+        QStringList unnamed;
+        std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* iface,
+                                                                               const QString& path) {
+            if (!iface || iface->state().invisible)
+                return;
+            const QString here = path + u'/' + iface->object()->metaObject()->className() + u'(' +
+                                 iface->object()->objectName() + u')';
+            if (iface->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << here;
+            for (int i = 0; i < iface->childCount(); ++i)
+                walk(iface->child(i), here);
+        };
+        const auto walkShownWindows = [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    walk(accessible(window), QString());
+        };
+        answerer.onRecord = [&](QWidget*) { walkShownWindows(); };
+        QWidget* window = open(rig, scene);
+        QVERIFY(window);
+        walkShownWindows();
+        if (scene == Scene::SimulationAfterRun)
+            control<QPushButton>(window, "cmdtext")->click();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+        // The three input dialogs and the help box were walked while they were open.
+        QCOMPARE(answerer.seen.size(), scene == Scene::SimulationAfterRun ? 4U : 0U);
+    }
+
+    // The mode text wraps in its narrow box, and still reads as one line, the line of its text.
+    void aWrappedTextBoxReadsWhole()
+    {
+        ProgramRig rig;
+        QWidget* sim = open(rig, Scene::SimulationAfterRun);
+        QVERIFY(sim);
+        auto* box = control<QTextEdit>(sim, "txtFR");
+        const QString mode = box->toPlainText().trimmed();
+        QVERIFY2(mode.startsWith(QStringLiteral("a) ")), qPrintable(mode));
+        // Wrapped: its first paragraph takes more than one row of the box.
+        QVERIFY(box->document()->firstBlock().layout()->lineCount() > 1);
+        QAccessibleInterface* iface = accessible(box);
+        QCOMPARE(iface->childCount(), 0);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        int start = -1;
+        int end = -1;
+        const QString line = text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(line.trimmed(), mode);
+        QCOMPARE(start, 0);
+        // A character's place is where the box draws it, on the screen.
+        const QRect first = text->characterRect(0);
+        QVERIFY(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()).contains(first));
+        QVERIFY(first.width() > 0 && first.height() > 0);
+    }
+
+    // An announcement is spoken as it is shown, then leaves: reviewing the window later does not read
+    // old news.
+    void anAnnouncementDoesNotLinger()
+    {
+        ProgramRig rig;
+        SimWindow* sim = rig.openActive(0);
+        QVERIFY(sim);
+        auto* announcement = sim->findChild<Announcement*>(QStringLiteral("announcement"));
+        announcement->announce(QStringLiteral("Lauf beendet."));
+        QVERIFY(announcement->isVisible());
+        QTest::qWait(Announcement::kShownMs / 2);
+        QVERIFY(announcement->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!announcement->isVisible(), Announcement::kShownMs);
+        QCOMPARE(g_told.size(), 1U);
     }
 
     void theSpaceBarHeldOnTheSpeedBarHaltsARunUntilItIsReleased()

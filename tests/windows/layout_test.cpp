@@ -180,6 +180,46 @@ private slots:
         }
     }
 
+    // The factor for a work area and the window manager's frame: the simulation window (as large as
+    // it is shown at 1, times the factor) with that frame fits, at the next quarter step it does not;
+    // a factor set by hand stands where it fits and is lowered to the largest step that fits.
+    void scaleFactorsFitTheScreen_data()
+    {
+        QTest::addColumn<QSize>("work");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<double>("byHand");
+        QTest::addColumn<double>("projector");
+        QTest::addColumn<double>("fitting");
+        // Plasma's panel on 1920 x 1080 and on 1280 x 800, KWin's 29-pixel title and no borders.
+        QTest::newRow("Plasma 1920 x 1080") << QSize(1920, 1036) << QSize(0, 29) << 2.0 << 1.75 << 1.75;
+        QTest::newRow("Plasma 1280 x 800") << QSize(1280, 756) << QSize(0, 29) << 1.25 << 1.25 << 1.25;
+        QTest::newRow("mutter 1920 x 1080") << QSize(1920, 1080) << QSize(0, 37) << 1.5 << 1.75 << 1.5;
+        QTest::newRow("laptop 1366 x 768, by hand 2") << QSize(1366, 768) << QSize(10, 30) << 2.0 << 1.25 << 1.25;
+        QTest::newRow("by hand between the steps") << QSize(1366, 768) << QSize(10, 30) << 1.3 << 1.25 << 1.25;
+        QTest::newRow("projector 1280 x 1024") << QSize(1280, 1024) << QSize(2, 25) << 1.5 << 1.5 << 1.5;
+        QTest::newRow("laptop with a panel, by hand 2") << QSize(1366, 740) << QSize(10, 30) << 2.0 << 1.0 << 1.0;
+        QTest::newRow("too small for 1") << QSize(800, 600) << QSize(10, 30) << 1.5 << 1.0 << 1.0;
+        QTest::newRow("below 1 by hand") << QSize(800, 600) << QSize(10, 30) << 0.75 << 1.0 << 0.75;
+    }
+    void scaleFactorsFitTheScreen()
+    {
+        QFETCH(QSize, work);
+        QFETCH(QSize, frame);
+        QFETCH(double, byHand);
+        QFETCH(double, projector);
+        QFETCH(double, fitting);
+        const double chosen = projectorScaleFactor(work, frame);
+        QCOMPARE(chosen, projector);
+        const QSize atOne = m_sim->size();
+        const auto fits = [&](double factor) {
+            return atOne.width() * factor + frame.width() <= work.width()
+                   && atOne.height() * factor + frame.height() <= work.height();
+        };
+        QVERIFY(chosen == 1.0 || fits(chosen));
+        QVERIFY(!fits(chosen + 0.25));
+        QCOMPARE(fittingScaleFactor(byHand, work, frame), fitting);
+    }
+
     void lookOfTheControls()
     {
         MenuWindow& menu = m_rig->menu();

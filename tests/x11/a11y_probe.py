@@ -15,8 +15,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-# Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar.
-TIMEOUT_S = 90
+# Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar. On
+# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it.
+TIMEOUT_S = 90 * min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
@@ -91,6 +92,12 @@ def orca_log_after(text):
     return None
 
 
+def orca_said(text):
+    """Whether Orca has sent the text to speech."""
+    return any("SPEECH OUTPUT: '" in line and text in line
+               for line in open(ORCA_LOG, encoding="utf-8", errors="replace"))
+
+
 def steps():
     """The user's way through one run; each yield waits until its condition holds."""
     menu = yield lambda: top_level(MENU)
@@ -112,8 +119,7 @@ def steps():
         # A listener answers once the dialog has been read out. Typing into a dialog Orca has not yet
         # caught up with floods its queue, and in a flood Orca drops the showing of anything that is
         # not the focus: the announcement among them.
-        yield lambda: any("SPEECH OUTPUT: '" in line and first in line
-                          for line in open(ORCA_LOG, encoding="utf-8", errors="replace"))
+        yield lambda: orca_said(first)
     keys("9", "9", "Return")
     yield lambda: any(h.startswith("Die Eingabe liegt nicht") for h in heard)
     rejected = [h for h in heard if h.startswith("Die Eingabe liegt nicht")][0]
@@ -134,6 +140,10 @@ def steps():
     # The three dialogs, each confirmed with its recommended value.
     for title in ("Beschleunigungs-Spannung Ub", "Gegen-Spannung Ug", "Stoß-Erwartung SE"):
         yield lambda: top_level(title)
+        if ORCA_LOG and title != first:
+            # As a listener does: each dialog answered once it has been read out (the first was,
+            # when it came again), so that Orca does not fall behind the keys.
+            yield lambda: orca_said(title)
         keys("Return")
         yield lambda: top_level(title) is None
 
@@ -188,7 +198,9 @@ def main():
     def tick():
         try:
             if time.monotonic() > deadline:
-                fail("timed out waiting at line %d of the probe; heard: %r" % (pending[0].__code__.co_firstlineno, heard))
+                pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
+                fail("timed out waiting at line %d of the probe; heard: %r%s" % (
+                    pending[0].__code__.co_firstlineno, heard, "; Orca pruned its event queue in a flood" if pruned else ""))
             value = pending[0]()
             if value:
                 pending[0] = walk.send(value)

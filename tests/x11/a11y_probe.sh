@@ -15,11 +15,8 @@ done
 /usr/bin/python3 -c "import pyatspi" || { echo "a11y_probe: python3-pyatspi is missing" >&2; exit 1; }
 if [ "$reader" = orca ]; then
     [ -x /usr/bin/orca ] || { echo "a11y_probe: skipped, Orca is not installed (tools/deps.sh installs it)"; exit 77; }
-    # Orca starts only where it is the one Orca of its user; it is never told to replace another one.
-    if pgrep -u "$(id -u)" -x orca >/dev/null; then
-        echo "a11y_probe: skipped, another Orca already runs for this user"; exit 77
-    fi
 fi
+. "$here/../../tools/xvfb.sh"
 rm -rf "$dir" && mkdir -p "$dir/runtime" && chmod 700 "$dir/runtime"
 
 pids=()
@@ -29,15 +26,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [ "$reader" = orca ]; then
+    # Orca starts only where it is the one Orca of its user. The Orca tests of this user's other
+    # build trees (the sanitizer build, a second checkout) take turns through a lock, held by a
+    # process of its own until this script ends; another Orca (the user's own screen reader) is never
+    # told to make way: then the test skips.
+    flock -w "$(patient 180)" "/tmp/tamrel-orca-$(id -u).lock" \
+        sh -c 'echo taken >"$1"; while kill -0 "$2" 2>/dev/null; do sleep 0.2; done' turn "$dir/orca-turn" $$ &
+    pids+=($!)
+    while [ ! -s "$dir/orca-turn" ] && kill -0 "${pids[-1]}" 2>/dev/null; do sleep 0.1; done
+    [ -s "$dir/orca-turn" ] || { echo "a11y_probe: skipped, the Orca test of another build tree kept its turn too long"; exit 77; }
+    if pgrep -u "$(id -u)" -x orca >/dev/null; then
+        echo "a11y_probe: skipped, another Orca already runs for this user"; exit 77
+    fi
+fi
+
 # A display nobody uses, claimed by Xvfb itself (other tests start servers at the same time).
-. "$here/../../tools/xvfb.sh"
 start_xvfb "$dir" 1280x1024 || exit 1
 pids+=("$xvfb_pid")
 export XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb
 openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 pids+=($!)
-# Bounded by the clock, generously: on a busy machine each try takes longer.
-end=$((SECONDS + 60))
+# Bounded by the clock, generously and more so on a busy machine (tools/patience.sh).
+end=$((SECONDS + $(patient 60)))
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     if [ $SECONDS -ge $end ] || ! kill -0 "${pids[-1]}" 2>/dev/null; then
         echo "a11y_probe: openbox did not start: $(tail -n 3 "$dir/openbox.log" | tr '\n' ' ')" >&2
@@ -48,35 +59,40 @@ done
 
 # Inside its own session bus, which ends with it: the AT-SPI bus, accessibility on, the probe.
 dbus-run-session -- bash -c '
+    . "$2/../../tools/patience.sh"
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1/atspi.log" 2>&1 &
     launcher=$!
-    for _ in $(seq 100); do
-        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-            >/dev/null 2>&1 && break
-        sleep 0.05
-    done
+    bus_answers() {
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+    }
+    until_within 5 bus_answers
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
         string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
     reader=
     if [ "$4" = orca ]; then
         # Orca writes what it says to speech into its debug log; its own option for that file buffers
-        # it until Orca ends, so the log is opened line by line here. Speech and braille are off: what
-        # counts is what Orca decides to say, not a voice.
+        # it until Orca ends, so the log is written line by line here. Speech and braille are off:
+        # what counts is what Orca decides to say, not a voice. Only the lines the probe reads are
+        # written (what goes to speech, what stops it, the start, the queue pruned in a flood): the
+        # full debug output of Orca asks the program about every object of every event, which on a busy
+        # machine puts Orca so far behind that it prunes its queue, the announcements among it.
         mkdir -p "$1/orca-prefs"
         /usr/bin/python3 -c "
 import runpy, sys
 from orca import debug
-debug.debugLevel = debug.LEVEL_INFO
-debug.debugFile = open(sys.argv[1], \"w\", buffering=1)
+log = open(sys.argv[1], \"w\", buffering=1)
+marks = (\"SPEECH OUTPUT\", \"Interrupting presentation\", \"Startup complete\", \"Pruning event queue\")
+def println(level, text=\"\", timestamp=False):
+    if any(mark in text for mark in marks):
+        log.write(text + \"\\n\")
+debug.debugLevel = debug.LEVEL_OFF
+debug.println = println
 sys.argv = [\"orca\"] + sys.argv[2:]
 runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
 " "$1/orca.log" -u "$1/orca-prefs" -d speech -d braille -d main-window -d splash-window >"$1/orca.out" 2>&1 &
         reader=$!
-        for _ in $(seq 200); do
-            grep -aq "ORCA: Startup complete" "$1/orca.log" 2>/dev/null && break
-            kill -0 $reader 2>/dev/null || break
-            sleep 0.05
-        done
+        started() { grep -aq "ORCA: Startup complete" "$1/orca.log" 2>/dev/null || ! kill -0 $reader 2>/dev/null; }
+        until_within 10 started
         if ! grep -aq "ORCA: Startup complete" "$1/orca.log" 2>/dev/null; then
             echo "a11y_probe: skipped, Orca did not start:"; cat "$1/orca.out"
             kill $reader $launcher 2>/dev/null
@@ -89,7 +105,7 @@ runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
     if [ -n "$reader" ]; then
         # Orca ends in its own time; the next Orca of this user starts only once it has.
         kill $reader 2>/dev/null
-        for _ in $(seq 100); do kill -0 $reader 2>/dev/null || break; sleep 0.05; done
+        until_within 5 eval "! kill -0 $reader 2>/dev/null"
         kill -9 $reader 2>/dev/null
         wait $reader 2>/dev/null
     fi

@@ -8,7 +8,7 @@
 #                                DIR/runtime (the session's runtime directory, Wayland's socket in it)
 #   x11_server.sh stop DIR       stops every process that start left in DIR/pids
 # WM is one of: openbox, mutter (as GNOME runs it), kwin (bare), plasma (KWin with Plasma's panel),
-# xfwm4, icewm; or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
+# xfwm4, icewm; two-monitors (openbox on one screen of two RandR monitors); or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
 # XWayland as DIR/display, its socket tamrel-wayland in DIR/runtime (no Xvfb then). A window manager that is not installed or does not come up is no failure of the
 # program: start then writes the reason to DIR/skip, says "x11_server: SKIPPED", and exits with 0;
 # the tests of that desktop skip with the same reason.
@@ -18,10 +18,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xvfb.sh"
 
 # ready SECONDS PID COMMAND...: COMMAND tried until it succeeds, for at most SECONDS seconds by the
-# clock (a count of tries lasts longer and longer as the machine gets busier), and no longer than
-# PID lives (the process that was to bring it about; empty for none).
+# clock, grown by the machine's load (tools/patience.sh; a count of tries lasts longer and longer as
+# the machine gets busier), and no longer than PID lives (the process that was to bring it about;
+# empty for none).
 ready() {
-    local end=$((SECONDS + $1)) pid=$2
+    local end=$((SECONDS + $(patient "$1"))) pid=$2
     shift 2
     until "$@"; do
         if [ $SECONDS -ge $end ] || { [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; }; then
@@ -38,11 +39,27 @@ bus_name() {
         "string:$1" 2>/dev/null | grep -q true
 }
 
+# The processes of DIR/pids that are still the ones start wrote there: those that began no later
+# than the file was last written. A number whose process has ended is soon given to another
+# process (a busy machine goes through them in minutes), and a list left by a run that was broken
+# off must not end whatever has its numbers now: another desktop's X server, anything of the user's.
+ours() {
+    local written boot ticks pid began
+    written=$(stat -c %Y "$dir/pids") boot=$(awk '$1 == "btime" { print $2 }' /proc/stat) ticks=$(getconf CLK_TCK)
+    while read -r pid; do
+        began=$(awk -v boot="$boot" -v ticks="$ticks" '{ sub(/^.*\) /, ""); print int(boot + $20 / ticks) }' \
+            "/proc/$pid/stat" 2>/dev/null) || continue
+        [ -n "$began" ] && [ "$began" -le "$written" ] && echo "$pid"
+    done <"$dir/pids"
+}
+
 stop() {
     [ -f "$dir/pids" ] || return 0
-    while read -r pid; do kill "$pid" 2>/dev/null; done <"$dir/pids"
+    local pids
+    pids=$(ours)
+    for pid in $pids; do kill "$pid" 2>/dev/null; done
     sleep 0.3
-    while read -r pid; do kill -9 "$pid" 2>/dev/null; done <"$dir/pids"
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
     rm -f "$dir/pids"
 }
 
@@ -111,10 +128,21 @@ kwin-wayland)
     wayland_session KDE kwin_wayland --virtual --xwayland --socket tamrel-wayland --width 1280 --height 1024 ;;
 esac
 
-start_xvfb "$dir" 1280x1024 || exit 1
+# two-monitors: openbox on one X screen that RandR divides into two monitors, a laptop's 1920 x 1080
+# and a projector's 1280 x 1024 to its right (Xvfb's one output, the monitors set on it).
+size=1280x1024
+[ "$wm" = two-monitors ] && size=3200x1080
+start_xvfb "$dir" "$size" || exit 1
 echo "$xvfb_pid" >>"$dir/pids"
 # Taking clients once it answers a request.
 ready 30 "$xvfb_pid" answers || { echo "x11_server: Xvfb on $DISPLAY takes no clients" >&2; cat "$dir/xvfb.log" >&2; stop; exit 1; }
+if [ "$wm" = two-monitors ]; then
+    command -v xrandr >/dev/null || { echo "x11_server: xrandr is missing (tools/deps.sh installs it)" >&2; stop; exit 1; }
+    xrandr --setmonitor laptop 1920/508x1080/286+0+0 screen >/dev/null &&
+        xrandr --setmonitor projector 1280/338x1024/270+1920+0 none >/dev/null &&
+        [ "$(xrandr --listmonitors | sed -n 's/^Monitors: //p')" = 2 ] ||
+        skip "Xvfb takes no RandR monitors: $(xrandr --listmonitors 2>&1 | tr '\n' ' ')"
+fi
 setenv XDG_RUNTIME_DIR "$dir/runtime"
 setenv XDG_CONFIG_HOME "$dir/config"
 setenv XDG_CACHE_HOME "$dir/cache"
@@ -125,7 +153,7 @@ setenv DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS"
 
 wm_command=()
 case "$wm" in
-openbox)
+openbox | two-monitors)
     setenv XDG_CURRENT_DESKTOP openbox
     wm_command=(openbox --sm-disable)
     ;;
@@ -192,7 +220,7 @@ if [ "$wm" = plasma ]; then
         height=$(work_area 4)
         [ -n "$height" ] && [ "$height" -lt 1024 ]
     }
-    ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel within 90 seconds: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
+    ready 90 "$(tail -n1 "$dir/pids")" panel_up || skip "plasmashell showed no panel in its time: $(tail -n 3 "$dir/plasmashell.log" | tr '\n' ' ')"
 fi
 
 if [ "$wm" = xfwm4 ]; then
@@ -205,7 +233,7 @@ if [ "$wm" = xfwm4 ]; then
         top=$(work_area 2)
         [ -n "$top" ] && [ "$top" -gt 0 ]
     }
-    ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel within a minute: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
+    ready 60 "$(tail -n1 "$dir/pids")" panel_up || skip "xfce4-panel showed no panel in its time: $(tail -n 3 "$dir/panel.log" | tr '\n' ' ')"
 fi
 
 if [ "$wm" = kwin ] || [ "$wm" = plasma ]; then

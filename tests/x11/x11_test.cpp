@@ -4,6 +4,7 @@
 // events (xdotool), another program (an xterm) open beside it as on a teacher's desktop.
 
 #include "program_rig.h"
+#include "patience.h"
 
 #include "backdrop_window.h"
 #include "menu_window.h"
@@ -13,7 +14,9 @@
 #include "sim_window.h"
 #include "speed_scroll_bar.h"
 #include "start_controller.h"
+#include "texts.h"
 #include "unit_mapping.h"
+#include "x11_window_hints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +50,8 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -61,8 +66,16 @@
 #include <vector>
 
 using namespace tamrel;
+namespace texts = tamrel::testing::texts;
 
 namespace {
+
+// A condition waited for, bounded by a time that suits a quiet machine grown by the machine's load
+// (patience.h): a busy window manager answers later, not differently.
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    return QTest::qWaitFor(condition, testing::patient(milliseconds));
+}
 
 xcb_connection_t* connection()
 {
@@ -176,6 +189,21 @@ std::vector<std::uint32_t> property32(xcb_window_t window, const char* name)
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+// A property of a window as Latin-1 text (WM_NAME), empty where the window has none or is gone.
+QString textProperty(xcb_window_t window, const char* name)
+{
+    auto atom = owned(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    if (!atom)
+        return {};
+    auto reply = owned(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                               xcb_get_property_value_length(reply.get()));
+}
+
 xcb_window_t clientWindow(const QWidget& window) { return static_cast<xcb_window_t>(window.winId()); }
 
 QString atomName(xcb_atom_t atom)
@@ -202,18 +230,23 @@ xcb_atom_t atom(const char* name)
 }
 
 // A request to the window manager about a window, as a pager or a task bar sends it (source 2).
-void askWindowManager(const QWidget& window, const char* type, std::array<std::uint32_t, 5> data)
+void askWindowManager(xcb_window_t window, const char* type, std::array<std::uint32_t, 5> data)
 {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = static_cast<xcb_window_t>(window.winId());
+    event.window = window;
     event.type = atom(type);
     std::copy(data.begin(), data.end(), event.data.data32);
     xcb_send_event(connection(), 0, rootWindow(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection());
+}
+
+void askWindowManager(const QWidget& window, const char* type, std::array<std::uint32_t, 5> data)
+{
+    askWindowManager(static_cast<xcb_window_t>(window.winId()), type, data);
 }
 
 // The window menu's "always on bottom" (openbox: Layer, KWin: Keep below others, xfwm4, IceWM: Layer).
@@ -234,6 +267,14 @@ void pressKeys(const char* keys)
     xdotool({"key", "--clearmodifiers", keys});
 }
 
+// The window manager's active window is the window (Qt's active window may be none meanwhile, while
+// a switcher holds the keyboard).
+bool activeInX(const QWidget& window)
+{
+    const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+    return !active.empty() && active[0] == window.winId();
+}
+
 // Alt+Tab as a real key press, until the switch shows. A busy window manager may drop the press
 // outright (it reads the press after the key is up, and its switcher's keyboard grab fails), so that
 // nothing at all happens: then it is pressed again, at most three times. A program that keeps the
@@ -242,7 +283,7 @@ bool switchWindowsUntil(const std::function<bool()>& switched)
 {
     for (int press = 0; press < 3; ++press) {
         pressKeys("alt+Tab");
-        if (QTest::qWaitFor(switched, 4000))
+        if (waitFor(switched, 4000))
             return true;
     }
     return false;
@@ -268,7 +309,7 @@ bool waitFramed(const QWidget& window)
 {
     QRect last;
     int steady = 0;
-    return QTest::qWaitFor(
+    return waitFor(
         [&] {
             const QRect frame = outerFrame(window);
             steady = frame == last && frame != clientArea(window) ? steady + 1 : 0;
@@ -340,7 +381,7 @@ public:
     {
         if (m_xvfb.state() != QProcess::NotRunning) {
             m_xvfb.terminate();
-            if (!m_xvfb.waitForFinished(5000))
+            if (!m_xvfb.waitForFinished(testing::patient(5000)))
                 kill();
         }
         removeWhatItLeft();
@@ -352,7 +393,7 @@ public:
         if (m_xvfb.state() == QProcess::NotRunning)
             return;
         m_xvfb.kill();
-        m_xvfb.waitForFinished(5000);
+        m_xvfb.waitForFinished(testing::patient(5000));
     }
 
     // For a process on this server: the X platform, and a session-bus address that leads nowhere,
@@ -407,11 +448,11 @@ private:
         // connects in that moment (the clipboard manager, once, on a busy machine).
         m_xvfb.start(QStringLiteral("Xvfb"), {display, "-screen", "0", QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
                                               "-nolisten", "tcp", "-noreset"});
-        if (!m_xvfb.waitForStarted(5000))
+        if (!m_xvfb.waitForStarted(testing::patient(5000)))
             return false;
         m_number = number;
         m_pid = m_xvfb.processId();
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
+        if (!waitFor([&] { return QFileInfo::exists(socket) || m_xvfb.state() != QProcess::Running; }, 10000)
             || m_xvfb.state() != QProcess::Running)
             return false;
         xcb_connection_t* probe = xcb_connect(display.toLatin1().constData(), nullptr);
@@ -497,7 +538,7 @@ struct Child {
     // Whether it says word on its output within the bound (it goes on running).
     bool says(const char* word, int milliseconds)
     {
-        return QTest::qWaitFor(
+        return waitFor(
             [&] {
                 m_said += process.readAllStandardOutput();
                 return m_said.contains(word);
@@ -508,7 +549,7 @@ struct Child {
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(testing::patient(5000));
         }
     }
     QProcess process;
@@ -538,7 +579,7 @@ bool staysAboveBackdrop(const Rig& rig, const QWidget& window)
 {
     std::vector<xcb_window_t> last;
     int steady = 0;
-    return QTest::qWaitFor(
+    return waitFor(
         [&] {
             const std::vector<xcb_window_t> now = stacking();
             steady = now == last && aboveBackdrop(rig, window) ? steady + 1 : 0;
@@ -568,7 +609,7 @@ int taskBarEntries()
 
 bool becomesActive(const QWidget& window)
 {
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 4000);
+    return waitFor([&] { return QApplication::activeWindow() == &window; }, 4000);
 }
 
 // The window manager of the fixture (openbox, mutter, kwin, plasma, xfwm4, icewm) and its directory.
@@ -591,7 +632,7 @@ QImage steadyPixels(const QRect& area)
     QImage last;
     QImage now;
     int same = 0;
-    (void)QTest::qWaitFor(
+    (void)waitFor(
         [&] {
             QTest::qWait(50);
             now = screenPixels().copy(area);
@@ -618,11 +659,12 @@ int titleInkWidth(QWidget& window)
     for (int attempt = 0; attempt < 4; ++attempt) {
         const QImage titled = steadyPixels(bar);
         window.setWindowTitle(QStringLiteral(" "));
-        (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != titled; }, 2000);
+        // A bar that has not changed yet is no blank bar: no width is read from it.
+        const bool redrawn = waitFor([&] { return screenPixels().copy(bar) != titled; }, 2000);
         const QImage blank = steadyPixels(bar);
         window.setWindowTitle(title);
-        (void)QTest::qWaitFor([&] { return screenPixels().copy(bar) != blank; }, 2000);
-        if (steadyPixels(bar) != titled)
+        (void)waitFor([&] { return screenPixels().copy(bar) != blank; }, 2000);
+        if (!redrawn || steadyPixels(bar) != titled)
             continue;
         int first = -1, last = -1;
         for (int x = 0; x < bar.width(); ++x)
@@ -692,11 +734,12 @@ class OtherProgram {
 public:
     static constexpr QPoint kInside{200, 120};
     static constexpr QRgb kGreen = qRgb(0, 200, 0);
+    static constexpr const char* kTitle = "Anderes Programm";
 
     OtherProgram()
     {
         m_process.start(QStringLiteral("xterm"),
-                        {"-T", "Anderes Programm", "-bg", "rgb:00/c8/00", "-fg", "rgb:00/c8/00", "-cr", "rgb:00/c8/00",
+                        {"-T", kTitle, "-bg", "rgb:00/c8/00", "-fg", "rgb:00/c8/00", "-cr", "rgb:00/c8/00",
                          "-geometry", "60x20+40+40", "-e", "sleep", "600"});
     }
     ~OtherProgram()
@@ -710,16 +753,24 @@ public:
     bool shown()
     {
         const auto mapped = [] {
-            QProcess search;
-            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Anderes Programm$"});
-            search.waitForFinished();
-            return !search.readAllStandardOutput().trimmed().isEmpty();
+            const xcb_window_t id = window();
+            auto attributes = owned(xcb_get_window_attributes_reply(
+                connection(), xcb_get_window_attributes(connection(), id), nullptr));
+            return id != XCB_WINDOW_NONE && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         };
-        return m_process.waitForStarted() && QTest::qWaitFor([&] { return mapped() && onTop(); }, 5000);
+        return m_process.waitForStarted() && waitFor([&] { return mapped() && onTop(); }, 5000);
     }
     static bool onTop() { return screenPixels().pixel(kInside) == kGreen; }
-    // Brought to the front the way a task bar does it.
-    static void activate() { xdotool({"search", "--name", "^Anderes Programm$", "windowactivate", "--sync"}); }
+    // Its window, by the window manager's list of the windows it manages (none while it has none).
+    static xcb_window_t window()
+    {
+        for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST"))
+            if (textProperty(id, "WM_NAME") == QLatin1String(kTitle))
+                return id;
+        return XCB_WINDOW_NONE;
+    }
+    // Brought to the front the way a task bar does it (the caller waits for it to show).
+    static void activate() { askWindowManager(window(), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0}); }
 
 private:
     QProcess m_process;
@@ -748,7 +799,7 @@ bool coveredBeneath(const Rig& rig, const QWidget& window)
         return qBlue(shown) > 200 && qRed(shown) < 60 && qGreen(shown) < 60;
     };
     int steady = 0;
-    const bool covered = QTest::qWaitFor(
+    const bool covered = waitFor(
         [&] {
             steady = rightNow() ? steady + 1 : 0;
             QTest::qWait(25);
@@ -794,7 +845,7 @@ private slots:
             QVERIFY(waitFramed(rig.program.menu()));
             // Centred again once the window manager has framed it, where it frames after the mapping.
             const auto centred = [](const QWidget& window) {
-                return QTest::qWaitFor([&] { return centredOnScreen(outerFrame(window)); }, 3000);
+                return waitFor([&] { return centredOnScreen(outerFrame(window)); }, 3000);
             };
             QVERIFY2(centred(rig.program.menu()), "menu");
 
@@ -806,11 +857,24 @@ private slots:
             const QSize frame = outerFrame(*sim).size() - clientArea(*sim).size();
             QVERIFY2(frame.width() <= kFrameAllowanceWidth && frame.height() <= kFrameAllowanceHeight,
                      qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
+            // The frame the window manager says before the program starts (what the projector action
+            // reckons with) is the one it draws.
+            const std::optional<QMargins> announced = x11FrameBeforeMapping();
+            const QRect outer = outerFrame(*sim);
+            const QRect client = clientArea(*sim);
+            const QMargins drawn(client.left() - outer.left(), client.top() - outer.top(),
+                                 outer.right() - client.right(), outer.bottom() - client.bottom());
+            QVERIFY2(announced, "the window manager told no frame");
+            QVERIFY2(*announced == drawn,
+                         qPrintable(QStringLiteral("announced %1 %2 %3 %4, drawn %5 %6 %7 %8")
+                                        .arg(announced->left()).arg(announced->top()).arg(announced->right())
+                                        .arg(announced->bottom()).arg(drawn.left()).arg(drawn.top())
+                                        .arg(drawn.right()).arg(drawn.bottom())));
 
             const QPoint wanted(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
             ModalWatch watch([&](QWidget* modal) {
                 auto* input = qobject_cast<QInputDialog*>(modal);
-                (void)QTest::qWaitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+                (void)waitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
                 waitFramed(*modal);
                 Seen dialog{modal->windowTitle(), outerFrame(*modal), titleInkWidth(*modal),
                             stackingIndex(*sim) < stackingIndex(*modal), allowedActions(*modal)};
@@ -871,7 +935,7 @@ private slots:
                      qPrintable(actions.join(' ')));
 
             minimise(window);
-            QVERIFY2(QTest::qWaitFor([&] { return shownNormally(window) && !window.isMinimized(); }, 3000), when);
+            QVERIFY2(waitFor([&] { return shownNormally(window) && !window.isMinimized(); }, 3000), when);
             QVERIFY2(stackingIndex(rig.program.backdrop()) < stackingIndex(window), when);
         };
         rig.program.start();
@@ -885,7 +949,7 @@ private slots:
         ModalWatch watch([&](QWidget* modal) {
             waitFramed(*modal);
             minimise(*modal);
-            dialogBack = QTest::qWaitFor([&] { return shownNormally(*modal); }, 3000);
+            dialogBack = waitFor([&] { return shownNormally(*modal); }, 3000);
             simBack = shownNormally(*sim);
             qobject_cast<QDialog*>(modal)->reject(); // leaves to the menu
         });
@@ -912,7 +976,7 @@ private slots:
                 // Once the text is drawn and stays so (a busy machine draws it late).
                 const QRect area = QRect(onScreen(*text, {0, 0}), text->size()).intersected(clientArea(*modal));
                 QImage shown;
-                (void)QTest::qWaitFor(
+                (void)waitFor(
                     [&] {
                         shown = steadyPixels(area);
                         return textBands(shown, shown.rect()) > 0;
@@ -945,7 +1009,7 @@ private slots:
                 const QRgb shown = screenPixels().pixel(insideOther);
                 return qBlue(shown) > 200 && qRed(shown) < 60 && qGreen(shown) < 60;
             };
-            QVERIFY2(QTest::qWaitFor(gradientShown, 3000), when);
+            QVERIFY2(waitFor(gradientShown, 3000), when);
             QVERIFY2(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()), when);
         };
         rig.program.start();
@@ -959,14 +1023,14 @@ private slots:
 
         // Switching to the other program brings it to the front, over the backdrop.
         OtherProgram::activate();
-        QVERIFY(QTest::qWaitFor([&] { return OtherProgram::onTop(); }, 3000));
+        QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
 
         // Back at the menu after a visit to the simulation window: over the other program again.
         rig.program.menu().cmda()->click();
         QVERIFY(waitFramed(*rig.program.simulation()));
         QCOMPARE(taskBarEntries(), 1);
         OtherProgram::activate();
-        QVERIFY(QTest::qWaitFor([&] { return OtherProgram::onTop(); }, 3000));
+        QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
         control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
         gradientAtLoad("second load");
 
@@ -983,7 +1047,7 @@ private slots:
         // No part of it off screen, where a window manager places a window below its top panel (the
         // program's answer to that place takes the window manager a round trip).
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QTest::qWaitFor([&] { return screen.contains(outerFrame(rig.program.backdrop())); }, 3000);
+        waitFor([&] { return screen.contains(outerFrame(rig.program.backdrop())); }, 3000);
         QVERIFY2(screen.contains(outerFrame(rig.program.backdrop())),
                  qPrintable(describe(outerFrame(rig.program.backdrop())) + QStringLiteral(" on ") + describe(screen)));
 
@@ -1001,7 +1065,7 @@ private slots:
             QVERIFY2(waitFramed(window), which);
             window.activateWindow();
             QVERIFY2(becomesActive(window), which);
-            QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() != &window; }), which);
+            QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() != &window && !activeInX(window); }), which);
             QVERIFY2(staysAboveBackdrop(rig, window), which);
             QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() == &window; }), which);
             QVERIFY2(becomesActive(window), which);
@@ -1054,7 +1118,7 @@ private slots:
             QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() == window; }));
         } else if (action == u"task bar" || action == u"wmctrl -a") {
             OtherProgram::activate();
-            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             if (action == u"task bar")
                 activateFromTaskBar(*window);
             else
@@ -1062,23 +1126,23 @@ private slots:
         } else if (action == u"pager") {
             // To another desktop and back by the pager's thumbnail of the program's window.
             OtherProgram::activate();
-            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             const auto rootValue = [](const char* name) {
                 const std::vector<std::uint32_t> value = property32(rootWindow(), name);
                 return value.empty() ? -1 : static_cast<int>(value[0]);
             };
             if (rootValue("_NET_NUMBER_OF_DESKTOPS") < 2)
                 QProcess::execute(QStringLiteral("wmctrl"), {"-n", "2"});
-            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_NUMBER_OF_DESKTOPS") >= 2; }, 3000));
+            QVERIFY(waitFor([&] { return rootValue("_NET_NUMBER_OF_DESKTOPS") >= 2; }, 3000));
             QProcess::execute(QStringLiteral("wmctrl"), {"-s", "1"});
-            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 1; }, 3000));
+            QVERIFY(waitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 1; }, 3000));
             QProcess::execute(QStringLiteral("wmctrl"), {"-s", "0"});
-            QVERIFY(QTest::qWaitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 0; }, 3000));
+            QVERIFY(waitFor([&] { return rootValue("_NET_CURRENT_DESKTOP") == 0; }, 3000));
             activateFromTaskBar(*window);
         } else if (action == u"show desktop") {
             QProcess::execute(QStringLiteral("wmctrl"), {"-k", "on"});
             // Taken by the window manager: the mode on, or the window hidden.
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(waitFor(
                 [&] {
                     const std::vector<std::uint32_t> showing = property32(rootWindow(), "_NET_SHOWING_DESKTOP");
                     return (!showing.empty() && showing[0] == 1) || !shownNormally(*window);
@@ -1088,8 +1152,8 @@ private slots:
         } else if (action == u"brought to the front") {
             // As the program brings itself to the front when it is asked to (a second start).
             OtherProgram::activate();
-            QVERIFY(QTest::qWaitFor([] { return OtherProgram::onTop(); }, 3000));
-            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() != window; }, 3000));
+            QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(waitFor([&] { return QApplication::activeWindow() != window; }, 3000));
             rig.program.bringToFront();
         } else if (action == u"minimise all") {
             // As a task bar's "minimise all": every window it lists.
@@ -1149,6 +1213,79 @@ private slots:
         });
         control<QPushButton>(sim, "cmdStart")->click();
         QVERIFY(dialogSeen);
+    }
+
+    // One X screen of two monitors (a laptop's 1920 x 1080 and, to its right, a projector's
+    // 1280 x 1024), the pointer on the projector at the start: the backdrop covers that monitor and no
+    // more, the menu and the simulation window are centred on it, a dialog is at its place from its
+    // corner; the projector action takes its work area (1.5; the whole screen's would give 1.75), and a
+    // factor set by hand that does not fit is lowered to it, with a word on the error output.
+    void onePointersMonitor()
+    {
+        const QRect projector(1920, 0, 1280, 1024);
+        QCOMPARE(QGuiApplication::screens().size(), qsizetype{2});
+        moveMouseTo(projector.center());
+        const auto centredOn = [](const QRect& frame, const QRect& monitor) {
+            return std::abs(frame.center().x() - monitor.center().x()) <= 1
+                   && std::abs(frame.center().y() - monitor.center().y()) <= 1;
+        };
+        {
+            Rig rig;
+            rig.program.start();
+            QVERIFY(waitFramed(rig.program.menu()));
+            const auto backdropOnProjector = [&] {
+                const QRect backdrop = outerFrame(rig.program.backdrop());
+                return projector.contains(backdrop) && backdrop.width() == projector.width();
+            };
+            QVERIFY2(waitFor(backdropOnProjector, 3000), qPrintable(describe(outerFrame(rig.program.backdrop()))));
+            QVERIFY2(waitFor([&] { return centredOn(outerFrame(rig.program.menu()), projector); }, 3000),
+                     qPrintable(describe(outerFrame(rig.program.menu()))));
+            rig.program.menu().cmda()->click();
+            SimWindow* sim = rig.program.simulation();
+            QVERIFY(sim && waitFramed(*sim));
+            QVERIFY2(waitFor([&] { return centredOn(outerFrame(*sim), projector); }, 3000),
+                     qPrintable(describe(outerFrame(*sim))));
+            const QPoint wanted = projector.topLeft()
+                                  + QPoint(UnitMapping::twipsToPixels(4100), UnitMapping::twipsToPixels(6500));
+            QRect dialog;
+            ModalWatch watch([&](QWidget* modal) {
+                (void)waitFor([&] { return outerFrame(*modal).topLeft() == wanted; }, 3000);
+                dialog = outerFrame(*modal);
+                qobject_cast<QDialog*>(modal)->reject();
+            });
+            control<QPushButton>(sim, "cmdStart")->click();
+            QVERIFY2(dialog.topLeft() == wanted, qPrintable(describe(dialog)));
+        }
+
+        // The program as the menu entry starts it: the menu's size tells the factor (500 x 289 at 1).
+        const auto started = [&](const QStringList& variables, QByteArray* said) {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+            for (const QString& variable : variables)
+                environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(TAMREL_PROGRAM), {});
+            QRect menu;
+            (void)waitFor(
+                [&] {
+                    QProcess search;
+                    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tamrel-Quisbo-Experiment$"});
+                    search.waitForFinished();
+                    const QByteArray id = search.readAllStandardOutput().trimmed();
+                    menu = id.isEmpty() ? QRect() : screenRect(id.split('\n').first().toUInt());
+                    return centredOn(menu, projector) && menu.width() > 500;
+                },
+                20000);
+            program.kill();
+            program.waitForFinished();
+            *said = program.readAllStandardError();
+            return menu.size();
+        };
+        QByteArray said;
+        QCOMPARE(started({QStringLiteral("TAMREL_PROJECTOR=1")}, &said), QSize(750, 434));
+        QCOMPARE(started({QStringLiteral("QT_SCALE_FACTOR=2")}, &said), QSize(750, 434));
+        QVERIFY2(said.contains("QT_SCALE_FACTOR=2") && said.contains("1.5"), said.constData());
     }
 
     // During a mode-a run: a right click on the scroll bar opens nothing and the run goes on; while
@@ -1304,7 +1441,7 @@ private slots:
         const auto contextMenuOf = [&](QWidget* box) {
             moveMouseTo(onScreen(*box, box->rect().center()));
             xdotool({"click", "3"});
-            if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
+            if (waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
                 ++menus;
                 seen << textsOf(QApplication::activePopupWidget());
                 xdotool({"key", "Escape"});
@@ -1348,7 +1485,7 @@ private slots:
         // It ends when the server does, and its bus with it.
         manager.start(QStringLiteral("dbus-run-session"), {"--", "xfsettingsd", "-D", "--sm-client-disable"});
         QVERIFY2(manager.waitForStarted(), "dbus-run-session or xfsettingsd is missing (tools/deps.sh installs them)");
-        QVERIFY2(QTest::qWaitFor([&] { return selectionOwner(server.display(), "CLIPBOARD_MANAGER") != XCB_WINDOW_NONE; },
+        QVERIFY2(waitFor([&] { return selectionOwner(server.display(), "CLIPBOARD_MANAGER") != XCB_WINDOW_NONE; },
                                  30000),
                  qPrintable(QStringLiteral("manager %1 on %2: %3 %4")
                                 .arg(manager.state() == QProcess::Running ? "running" : "ended")
@@ -1357,12 +1494,12 @@ private slots:
                                 .arg(QString::fromLocal8Bit(manager.readAllStandardError()))));
 
         Child program(server, {QStringLiteral("--copy-and-end"), folder.path()});
-        QVERIFY(program.process.waitForFinished(120000));
+        QVERIFY(program.process.waitForFinished(testing::patient(120000)));
         QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
                  program.process.readAllStandardError().constData());
 
         Child paste(server, {QStringLiteral("--paste"), folder.path()});
-        QVERIFY(paste.process.waitForFinished(30000));
+        QVERIFY(paste.process.waitForFinished(testing::patient(30000)));
         QCOMPARE(paste.process.exitCode(), 0);
         const auto bytes = [&](const char* name) {
             QFile file(folder.filePath(QLatin1String(name)));
@@ -1376,7 +1513,7 @@ private slots:
                  copied.convertToFormat(QImage::Format_RGB32));
 
         server.stop();
-        if (!manager.waitForFinished(10000))
+        if (!manager.waitForFinished(testing::patient(10000)))
             manager.kill();
     }
 
@@ -1394,7 +1531,7 @@ private slots:
         QVERIFY2(program.says("running", 60000), program.process.readAllStandardError().constData());
 
         server.kill();
-        QVERIFY2(program.process.waitForFinished(10000), "the program did not end with its X server");
+        QVERIFY2(program.process.waitForFinished(testing::patient(10000)), "the program did not end with its X server");
         QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.process.exitCode(), 1);
     }
@@ -1420,7 +1557,67 @@ private slots:
         QVERIFY2(program.says("ready", 60000), program.process.readAllStandardError().constData());
 
         ::kill(static_cast<pid_t>(program.process.processId()), signal);
-        QVERIFY2(program.process.waitForFinished(10000), "the program did not end at the signal");
+        QVERIFY2(program.process.waitForFinished(testing::patient(10000)), "the program did not end at the signal");
+    }
+
+    // Limits on open files and on address space (ulimit -n, ulimit -v): below what the program needs
+    // it says so and ends at once, with no crash and no hang; a soft limit below a higher hard one it
+    // raises; at exactly what it needs a lesson with the save dialog goes through. On a server of
+    // its own.
+    void lowLimits_data()
+    {
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<qulonglong>("soft");
+        QTest::addColumn<qulonglong>("hard");
+        QTest::addColumn<QString>("refusal"); // empty: the lesson goes through
+        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
+        QTest::newRow("ulimit -n 10") << int(RLIMIT_NOFILE) << 10ULL << 10ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(10));
+        QTest::newRow("ulimit -n 63") << int(RLIMIT_NOFILE) << 63ULL << 63ULL
+                                      << QString::fromStdString(texts::startup::tooFewFiles(63));
+        QTest::newRow("ulimit -n 64") << int(RLIMIT_NOFILE) << 64ULL << 64ULL << QString();
+        QTest::newRow("ulimit -S -n 10") << int(RLIMIT_NOFILE) << 10ULL << 4096ULL << QString();
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space unlimited
+        QTest::newRow("ulimit -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << 100000ULL * 1024
+                                          << QString::fromStdString(texts::startup::tooLittleMemory(97));
+        QTest::newRow("ulimit -v 1048576") << int(RLIMIT_AS) << 1024ULL << 1024ULL << QString();
+        QTest::newRow("ulimit -S -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << unlimited << QString();
+#endif
+    }
+    void lowLimits()
+    {
+        QFETCH(int, resource);
+        QFETCH(qulonglong, soft);
+        QFETCH(qulonglong, hard);
+        QFETCH(QString, refusal);
+        if (resource == RLIMIT_AS && soft == 1024) // the need, in MiB
+            soft = hard = 1024ULL * 1024 * 1024;
+        OwnXServer server;
+        QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
+        QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
+        const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
+        QProcess program;
+        program.setProcessEnvironment(server.environment());
+        program.setChildProcessModifier([=] {
+            const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+            ::setrlimit(resource, &limit);
+        });
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-end"), picture});
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(testing::patient(5000));
+        });
+        QVERIFY2(program.waitForFinished(testing::patient(refusal.isEmpty() ? 60000 : 10000)), "the program did not end");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(program.exitCode(), 1);
+            QCOMPARE(said, refusal);
+            return;
+        }
+        QVERIFY2(program.exitCode() == 0, qPrintable(said));
+        QVERIFY(!QImage(picture).isNull());
     }
 
     // A second start (a double click too many) brings the running program's window to the front,
@@ -1443,40 +1640,48 @@ private slots:
                     {QStringLiteral("--wait-for-signal"), state == u"killed" ? QStringLiteral("menu") : state});
         const auto killFirst = qScopeGuard([&] {
             first.kill();
-            first.waitForFinished(5000);
+            first.waitForFinished(testing::patient(5000));
         });
-        QVERIFY2(QTest::qWaitFor([&] { return first.canReadLine() || first.waitForReadyRead(100); }, 60000)
+        QVERIFY2(waitFor([&] { return first.canReadLine() || first.waitForReadyRead(testing::patient(100)); }, 60000)
                      && first.readLine().startsWith("ready"),
                  first.readAllStandardError().constData());
         const qint64 firstPid = first.processId();
+        // The first has come up as a start does (active, the backdrop beneath it) before the other
+        // program is brought over it.
+        QVERIFY2(waitFor([&] { return activeWindowPid() == firstPid; }, 10000),
+                 qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         if (state == u"killed") {
             first.kill();
-            QVERIFY(first.waitForFinished(5000));
+            QVERIFY(first.waitForFinished(testing::patient(5000)));
         }
-        OtherProgram::activate();
-        QVERIFY(QTest::qWaitFor(OtherProgram::onTop, 5000));
+        // Again if the first's own raise at its activation comes in late, over the other program.
+        QVERIFY(waitFor(
+            [] {
+                OtherProgram::activate();
+                return waitFor(OtherProgram::onTop, 1000);
+            },
+            15000));
 
         QProcess second;
         second.start(QStringLiteral(TAMREL_PROGRAM), {});
         const auto killSecond = qScopeGuard([&] {
             second.kill();
-            second.waitForFinished(5000);
+            second.waitForFinished(testing::patient(5000));
         });
         if (state == u"killed") {
-            QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == second.processId(); }, 30000),
+            QVERIFY2(waitFor([&] { return activeWindowPid() == second.processId(); }, 30000),
                      second.readAllStandardError().constData());
             QCOMPARE(second.state(), QProcess::Running);
             return;
         }
-        QVERIFY2(second.waitForFinished(20000), "the second start did not end");
+        QVERIFY2(second.waitForFinished(testing::patient(20000)), "the second start did not end");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
-                 QStringLiteral("Tamrel-Quisbo-Experiment läuft bereits; sein Fenster ist jetzt vorn.\n"));
-        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == firstPid; }, 5000),
+        QCOMPARE(second.readAllStandardError().toStdString(), texts::startup::kOtherInFront);
+        QVERIFY2(waitFor([&] { return activeWindowPid() == firstPid; }, 5000),
                  qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         // The backdrop over the other program again, beneath the program's window.
-        QVERIFY(QTest::qWaitFor([] { return !OtherProgram::onTop(); }, 5000));
+        QVERIFY(waitFor([] { return !OtherProgram::onTop(); }, 5000));
         QCOMPARE(first.state(), QProcess::Running);
     }
 
@@ -1503,7 +1708,7 @@ private slots:
         const QString picture = pictures.filePath(QStringLiteral("Versuch.png"));
 
         Child program(server, {QStringLiteral("--save-and-end"), picture}, environment);
-        QVERIFY2(program.process.waitForFinished(120000), "the program did not end");
+        QVERIFY2(program.process.waitForFinished(testing::patient(60000)), "the program did not end");
         QVERIFY2(program.process.exitStatus() == QProcess::NormalExit && program.process.exitCode() == 0,
                  program.process.readAllStandardError().constData());
         const QStringList left = processesMarked(mark);
@@ -1549,7 +1754,7 @@ private slots:
             search.waitForFinished();
             return !search.readAllStandardOutput().trimmed().isEmpty();
         };
-        const bool appeared = QTest::qWaitFor(menuOnX, 4000);
+        const bool appeared = waitFor(menuOnX, 4000);
         const bool running = program.state() == QProcess::Running;
         program.kill();
         program.waitForFinished();
@@ -1699,8 +1904,8 @@ int runUntilKilled(int argc, char** argv)
                          [](Program&, SimWindow&) { std::_Exit(5); });
 }
 
-// The files test's program: the picture saved as a user saves it (Ctrl+S, the name typed into the
-// desktop's save dialog, Enter), then the program ended through its menu.
+// The files test's program: the picture saved as a user saves it (the window's Ctrl+S, the name typed
+// into the desktop's save dialog, Enter), then the program ended through its menu.
 int saveAndEnd(int argc, char** argv, const QString& picture)
 {
     return runProgram(argc, argv, [picture](Program& program) {
@@ -1720,7 +1925,10 @@ int saveAndEnd(int argc, char** argv, const QString& picture)
                 QTimer::singleShot(0, program.menu().cmda(), &QPushButton::click);
             } else if (*step == 1 && sim && sim->isVisible()) {
                 *step = 2;
-                QTimer::singleShot(0, sim, [sim] { QTest::keyClick(sim, Qt::Key_S, Qt::ControlModifier); });
+                // The window's Ctrl+S, whether or not the window manager has made the window active yet.
+                for (QAction* action : sim->actions())
+                    if (action->shortcuts().contains(QKeySequence(QKeySequence::Save)))
+                        QTimer::singleShot(0, action, &QAction::trigger);
             } else if (*step == 3 && sim && !QApplication::activeModalWidget()) {
                 *step = 4;
                 QTimer::singleShot(0, control<QPushButton>(sim, "cmdNeu"), &QPushButton::click);

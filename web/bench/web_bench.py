@@ -114,7 +114,7 @@ class BusyProcesses:
     """One busy process per processor this one may run on, for as long as the object is open."""
 
     def __enter__(self):
-        count = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+        count = int(BUSY.split()[1])
         self.processes = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
         return self
 
@@ -134,15 +134,15 @@ class Quiet:
 
 
 # Where the pace is measured: engine, condition, slowing, what runs beside it.
+BUSY = "beside %d busy processes" % (len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count())
 PACE_CONDITIONS = [
     ("chromium", "as it is", 0, Quiet),
     ("chromium", "slowed 6x", 6, Quiet),
-    ("chromium", "beside %d busy" % (len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()),
-     0, BusyProcesses),
+    ("chromium", BUSY, 0, BusyProcesses),
     ("firefox", "as it is", 0, Quiet),
-    ("firefox", "beside busy", 0, BusyProcesses),
+    ("firefox", BUSY, 0, BusyProcesses),
     ("webkit", "as it is", 0, Quiet),
-    ("webkit", "beside busy", 0, BusyProcesses),
+    ("webkit", BUSY, 0, BusyProcesses),
 ]
 
 

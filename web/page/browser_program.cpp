@@ -59,6 +59,7 @@ EM_JS(void, page_copy, (const char* table), { TamrelPage.exports.copy(table ? UT
 EM_JS(void, page_save_picture, (), { TamrelPage.exports.savePicture(); });
 EM_JS(void, page_announce, (const char* text), { TamrelPage.a11y.announce(UTF8ToString(text)); });
 EM_JS(void, page_picture_text, (const char* text), { TamrelPage.a11y.setPictureText(UTF8ToString(text)); });
+EM_JS(void, page_shown_values, (const char* text), { TamrelPage.a11y.setShownValues(UTF8ToString(text)); });
 EM_JS(char*, page_decimal_separator, (), {
     const text = TamrelPage.locale.decimalSeparator();
     const size = lengthBytesUTF8(text) + 1;
@@ -270,6 +271,8 @@ void Program::copyValues(bool withTable)
 void Program::describePicture()
 {
     page_picture_text(pictureText(*m_texts, *m_sim->controller, m_separator).c_str());
+    // The read-out tells the values behind its count, as on the desktop.
+    page_shown_values(shownValuesText(*m_sim->controller, m_separator).c_str());
 }
 
 Program* g_program = nullptr;

@@ -14,9 +14,18 @@ const dialogs = (() => {
         bar.textContent = title.replace(/[\r\n]/g, '');
         bar.id = 'dialog-title-' + Math.random().toString(36).slice(2);
         dialog.setAttribute('aria-labelledby', bar.id);
-        dialog.append(bar);
+        // What is announced while the dialog is open (a11y.announce).
+        const live = document.createElement('div');
+        live.className = 'live visually-hidden';
+        live.setAttribute('role', 'status');
+        live.setAttribute('aria-live', 'polite');
+        live.setAttribute('aria-atomic', 'true');
+        dialog.append(bar, live);
         return dialog;
     };
+    // A closed dialog gives the focus back to the control that had it, or on from it where it has
+    // been disabled or hidden meanwhile, as on the desktop; never to the page.
+    const giveFocusBack = (control) => focusOnFrom(control);
     const place = (dialog, left, top) => {
         const width = dialog.offsetWidth;
         const height = dialog.offsetHeight;
@@ -53,12 +62,14 @@ const dialogs = (() => {
                 const cancel = button('Abbrechen');
                 dialog.append(label, input, buttonRow(ok, cancel));
                 document.body.append(dialog);
+                const before = document.activeElement;
                 let answered = false;
                 const finish = (text) => {
                     if (answered) return;
                     answered = true;
                     dialog.close();
                     dialog.remove();
+                    giveFocusBack(before);
                     resolve(text);
                 };
                 ok.addEventListener('click', () => finish(input.value));
@@ -84,7 +95,8 @@ const dialogs = (() => {
                 const ok = button('OK');
                 dialog.append(body, buttonRow(ok));
                 document.body.append(dialog);
-                const finish = () => { dialog.close(); dialog.remove(); resolve(); };
+                const before = document.activeElement;
+                const finish = () => { dialog.close(); dialog.remove(); giveFocusBack(before); resolve(); };
                 ok.addEventListener('click', finish);
                 dialog.addEventListener('cancel', (e) => { e.preventDefault(); finish(); });
                 dialog.showModal();

@@ -7,6 +7,22 @@
 const controlIds = ['cmdStart', 'cmdzuruck', 'txtIA', 'txtFR', 'hsbSpeed'];
 const byId = (id) => document.getElementById(id);
 
+// The focus on from a control that cannot keep it (disabled or hidden): to the next one in its
+// window's tab order that can take it, as the desktop moves it when the focused control is disabled.
+const focusOnFrom = (control) => {
+    const usable = (e) => e && !e.disabled && !e.hidden && e.offsetParent !== null;
+    if (usable(control)) { control.focus(); return; }
+    const window = control && control.closest('.window');
+    if (!window) return;
+    const chain = [...window.querySelectorAll('[tabindex]')]
+        .sort((a, b) => Number(a.getAttribute('tabindex')) - Number(b.getAttribute('tabindex')));
+    const from = chain.indexOf(control);
+    for (let i = 1; i <= chain.length; ++i) {
+        const next = chain[(from + i) % chain.length];
+        if (usable(next)) { next.focus(); return; }
+    }
+};
+
 const controls = {
     setText(control, text) {
         const element = byId(controlIds[control]);
@@ -16,7 +32,11 @@ const controls = {
     setVisible(control, visible) { byId(controlIds[control]).hidden = !visible; },
     setEnabled(control, enabled) {
         const element = byId(controlIds[control]);
-        if (element.tagName === 'BUTTON') element.disabled = !enabled;
+        if (element.tagName === 'BUTTON') {
+            const focused = document.activeElement === element;
+            element.disabled = !enabled;
+            if (focused && !enabled) focusOnFrom(element);
+        }
         else element.setAttribute('aria-disabled', String(!enabled));
     },
     setSpeedValue(v) { speed.set(v); },

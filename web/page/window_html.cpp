@@ -125,9 +125,10 @@ std::string commonAttributes(const WindowDescription& window, const ControlDescr
         out += " aria-label=\"" + html(c.accessibleName) + '"';
     if (!c.accessibleDescription.empty())
         out += " aria-description=\"" + html(c.accessibleDescription) + '"';
-    // The picture in words and the values behind the count, which the page writes while it runs.
+    // The picture in words, and the values behind the count, which the page writes while it runs.
     if (c.describedWhileRunning)
-        out += " aria-describedby=\"picture-text\"";
+        out += c.kind == ControlKind::Picture ? " aria-describedby=\"picture-text\""
+                                              : " aria-describedby=\"shown-values\"";
     if (c.hidden)
         out += " hidden";
     // The picture covers the whole client area by the page's style.
@@ -162,7 +163,9 @@ std::string controlHtml(const WindowDescription& window, const ControlDescriptio
         return out + '>' + html(c.caption) + "</button>";
     }
     case ControlKind::ScrollBar:
-        return "<div" + attributes + " role=\"scrollbar\" aria-orientation=\"horizontal\" aria-valuemin=\"" +
+        // A slider, not a scroll bar: a screen reader hands a slider its keys (the arrows, Space for
+        // the Kurz-Halt) instead of reading on with them.
+        return "<div" + attributes + " role=\"slider\" aria-orientation=\"horizontal\" aria-valuemin=\"" +
                std::to_string(kSpeedMinimum) + "\" aria-valuemax=\"" + std::to_string(kSpeedMaximum) +
                "\" aria-valuenow=\"" + std::to_string(kSpeedStart) + "\" aria-controls=\"" +
                html(pictureName(window)) +

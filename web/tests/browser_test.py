@@ -453,9 +453,11 @@ class Runs(BrowserTestCase):
                 asked = p.dialog()
                 if ub is None:
                     self.assertEqual((asked["title"], asked["answer"]), ("Beschleunigungs-Spannung Ub", "10.5"))
-                    # A screen reader hears why the dialog came again.
+                    # A screen reader hears why the dialog came again: in the dialog's own live region,
+                    # as everything outside a modal dialog is hidden from it.
                     p.wait(lambda: "Bitte noch einmal eingeben" in p.js(
-                        "return document.getElementById('announcer').textContent;"), "the announcement")
+                        "const r = document.querySelector('dialog[open] .live'); return r ? r.textContent : '';"),
+                        "the announcement")
                     continue
                 self.assertEqual(asked["title"], "Gegen-Spannung Ug")
                 p.answer("2")
@@ -530,13 +532,29 @@ class Runs(BrowserTestCase):
         p = self.page
         p.run_mode_a()
         p.run_ended()
-        self.driver.keys("#cmdStart", Keys.CONTROL, "c")
-        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard")
-        # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
-        self.assertEqual(text.decode("utf-8").replace("\r\n", "\n"), "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA)
-        width, height, pixels = decode_png(p.wait(lambda: self.driver.clipboard("image/png"), "the picture"))
-        self.assertEqual((width, height), (758, 573))
-        self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+        table = "Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t%d\n" % self.IA
+
+        def from_menu(item):
+            # The picture's menu, opened from the keyboard, and its item clicked.
+            self.driver.keys("#cmdStart", Keys.SHIFT, Keys.F10)
+            p.wait(lambda: p.shown("canvasMenu"), "the picture's menu")
+            self.driver.click("#" + item)
+
+        cases = [("Ctrl+C", lambda: self.driver.keys("#cmdStart", Keys.CONTROL, "c"), table),
+                 ("Messwerte kopieren", lambda: from_menu("menuCopyValues"), table),
+                 ("Bild kopieren", lambda: from_menu("menuCopyPicture"), None)]
+        for name, copy, text in cases:
+            with self.subTest(name):
+                # What another program put there before.
+                self.driver.put_on_clipboard("vorher")
+                copy()
+                png = p.wait(lambda: self.driver.clipboard("image/png"), "the picture on the clipboard")
+                width, height, pixels = decode_png(png)
+                self.assertEqual((width, height), (758, 573))
+                self.assertIn((254, 0, 0), set(pixels), "the run's red circles and tracks")
+                held = self.driver.clipboard("text/plain")
+                # Firefox hands text to the X clipboard with CR LF line ends; a spreadsheet reads both.
+                self.assertEqual(held and held.decode("utf-8").replace("\r\n", "\n"), text)
 
 
 class Saving(BrowserTestCase):
@@ -652,6 +670,108 @@ class Keyboard(BrowserTestCase):
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
         self.driver.keys("#hsbSpeed", Keys.ENTER)
         self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
+
+
+class ScreenReader(BrowserTestCase):
+    """What a screen reader finds: the speed bar as a slider, the picture's text once, every sentence
+    in a live region that is not hidden (also while a dialog is open) and taken out again, and the
+    focus after the dialogs on the control the desktop gives it."""
+
+    def live_texts(self):
+        # The live regions a screen reader hears now: outside an open modal dialog everything is inert.
+        return self.page.js(
+            "const d = document.querySelector('dialog[open]');"
+            "return [...document.querySelectorAll('[aria-live]')].filter((r) => !d || d.contains(r))"
+            ".map((r) => r.textContent).filter((t) => t);")
+
+    def test_the_rejected_answer_is_heard_in_the_dialog_and_the_run_ends_on_the_speed_bar(self):
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.seed_clock()
+        p.click("cmdStart")
+        p.dialog()
+        p.answer("99")
+        self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
+        rejected = "Die Eingabe liegt nicht zwischen 1 und 30. Bitte noch einmal eingeben."
+        p.wait(lambda: self.live_texts() == [rejected], "the reason in the dialog's live region")
+        for text in ("10.5", "2", ".3"):
+            p.dialog()
+            p.answer(text)
+        # Start is disabled while the run lasts: the focus goes on to the speed bar, not to the page.
+        self.assertEqual(p.focused(), "hsbSpeed")
+        self.assertEqual(p.js("return document.getElementById('hsbSpeed').getAttribute('role');"), "slider")
+        # The old sentence is gone before the run's result comes.
+        p.wait(lambda: self.live_texts() == [], "the reason taken out again", timeout=10)
+        p.fastest()
+        p.run_ended()
+        p.wait(lambda: any(t.startswith("Lauf beendet.") for t in self.live_texts()), "the result announced")
+        p.wait(lambda: self.live_texts() == [], "the result taken out again", timeout=10)
+        # Back in the menu and in again: nothing is heard anew.
+        p.click("cmdNeu")
+        p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+        self.assertEqual(self.live_texts(), [])
+
+    def test_the_pictures_text_is_read_once_and_the_read_out_tells_its_values(self):
+        p = self.page
+        p.run_mode_a()
+        p.run_ended()
+        # The text is the picture's description, and not read a second time on its own.
+        hidden = p.js("return document.getElementById('picture-text').closest('[aria-hidden=\"true\"]') !== null;")
+        self.assertTrue(hidden)
+        self.assertEqual(p.js("return document.getElementById('canvas').getAttribute('aria-describedby');"), "picture-text")
+        described = p.js("return document.getElementById('txtIA').getAttribute('aria-describedby');")
+        self.assertNotEqual(described, "picture-text")
+        values = p.js("return document.getElementById(arguments[0]).textContent;", described)
+        self.assertIn("Ub = 10,5 V", values)
+        self.assertNotIn("Katode", values)
+
+    def test_forced_colours_keep_every_control_and_text_visible(self):
+        if not hasattr(self.driver, "cdp"):
+            self.skipTest("the engine's driver cannot emulate forced colours")
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        # Each control: its text (or, with none, its frame) differs from what it stands on; the speed
+        # bar's arrows and thumb keep a colour of their own. What shows without forced colours shows
+        # with them.
+        unseen = lambda: p.js("""
+                const clear = (c) => c === 'transparent' || /^rgba\(.*,\s*0\)$/.test(c);
+                // What an element stands on: its own background or the first one behind it.
+                const behind = (e) => {
+                    for (let x = e; x; x = x.parentElement) {
+                        const b = getComputedStyle(x).backgroundColor;
+                        if (!clear(b)) return b;
+                    }
+                    return 'rgb(255, 255, 255)';
+                };
+                const differs = (colour, e) => !clear(colour) && colour !== behind(e);
+                const out = [];
+                for (const e of document.querySelectorAll('#frmTamrel2 .client > :not(canvas):not([hidden])')) {
+                    const s = getComputedStyle(e);
+                    const text = e.textContent.trim() || (e.value || '').trim();
+                    const framed = parseFloat(s.borderTopWidth) > 0 && differs(s.borderTopColor, e.parentElement);
+                    if (!(text ? differs(s.color, e) : framed || e.id === 'Picture1')) out.push(e.id);
+                }
+                const bar = document.getElementById('hsbSpeed');
+                const thumb = bar.querySelector('.thumb');
+                if (!differs(getComputedStyle(thumb).borderTopColor, bar)) out.push('thumb');
+                for (const side of ['left', 'right']) {
+                    const arrow = bar.querySelector('.arrow.' + side);
+                    const after = getComputedStyle(arrow, '::after');
+                    if (!differs(side === 'left' ? after.borderRightColor : after.borderLeftColor, arrow))
+                        out.push('arrow ' + side);
+                }
+                return out;""")
+        normally = unseen()
+        self.driver.cdp("Emulation.setEmulatedMedia", {"features": [{"name": "forced-colors", "value": "active"}]})
+        try:
+            self.assertTrue(p.js("return matchMedia('(forced-colors: active)').matches;"))
+            self.assertNotEqual(p.js("return getComputedStyle(document.getElementById('cmdStart')).backgroundColor;"),
+                                "rgb(232, 232, 232)", "the forced colours are in force")
+            self.assertEqual([e for e in unseen() if e not in normally], [])
+        finally:
+            self.driver.cdp("Emulation.setEmulatedMedia", {"features": []})
 
 
 class PictureAgreement(BrowserTestCase):

@@ -131,6 +131,10 @@ class Engine:
         """What the clipboard holds as this type (bytes), or None."""
         raise Unsupported("no clipboard reader for %s" % self.name)
 
+    def put_on_clipboard(self, text):
+        """Puts a text on the clipboard, as another program would, in place of what it held."""
+        raise Unsupported("no clipboard writer for %s" % self.name)
+
     def errors(self):
         """The page's errors logged since the last call (refused resources, exceptions)."""
         raise Unsupported("%s does not report the page's console" % self.name)
@@ -148,6 +152,12 @@ def x_clipboard(mime):
         return None
     out = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", mime], capture_output=True, timeout=10)
     return out.stdout if out.returncode == 0 else None
+
+
+def x_put_on_clipboard(text):
+    # xclip keeps serving the text until another program takes the clipboard, then ends.
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), check=True, timeout=10,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class SeleniumEngine(Engine):
@@ -260,6 +270,11 @@ class Chromium(SeleniumEngine):
             " done(null); }, () => done(null));", mime)
         return None if data is None else base64.b64decode(data)
 
+    def put_on_clipboard(self, text):
+        if not self.js_async("const [text, done] = arguments; navigator.clipboard.writeText(text).then(() => done(true),"
+                             " () => done(false));", text):
+            raise RuntimeError("Chromium's clipboard refused the text")
+
     def errors(self):
         return [e["message"] for e in self.d.get_log("browser") if e["level"] == "SEVERE"]
 
@@ -320,6 +335,9 @@ class WebKit(SeleniumEngine):
 
     def clipboard(self, mime):
         return x_clipboard(mime)
+
+    def put_on_clipboard(self, text):
+        x_put_on_clipboard(text)
 
     def print_pdf(self):
         """WebKitWebDriver cannot print: a WebKitGTK view of its own (webkit_print.py) opens the same
@@ -553,6 +571,9 @@ class Firefox(Engine):
 
     def clipboard(self, mime):
         return x_clipboard(mime)
+
+    def put_on_clipboard(self, text):
+        x_put_on_clipboard(text)
 
     def errors(self):
         # Events that arrived since the last command.

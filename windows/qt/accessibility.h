@@ -5,6 +5,7 @@
 // moving the focus away from where the user is.
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -19,13 +20,20 @@ void installAccessibility();
 // time it is read, so it is always the picture on show). Call before the widget is first shown.
 void exposePictureText(QWidget& picture, std::function<QString()> text);
 
+// The widget is decoration only (the backdrop and its picture, the yellow panel, the focus ring): a
+// screen reader finds nothing of it on show. Call before the widget is first shown.
+void markAsDecoration(QWidget& widget);
+
 // A notification in a window: announce() has a screen reader speak the text at once, wherever the
 // focus is. Orca speaks a notification when it is shown, saying the labels inside it (not its own
 // name), so the text is a label in it and every announcement shows it anew. Neither takes the focus
-// or the mouse, and neither paints: a sighted user sees no change.
+// or the mouse, and neither paints: a sighted user sees no change. Shown for kShownMs, then hidden
+// again, so reviewing the window later does not read old news.
 class Announcement final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kShownMs = 5000;
+
     explicit Announcement(QWidget& window);
 
     void announce(const QString& text);
@@ -34,6 +42,7 @@ public:
 
 private:
     QWidget* m_label;
+    QTimer* m_hide;
 };
 
 } // namespace tamrel

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "backdrop_window.h"
 
+#include "accessibility.h"
+
 #include "x11_window_hints.h"
 
 #include <QApplication>
@@ -81,6 +83,8 @@ BackdropWindow::BackdropWindow(QWidget* parent)
     setPalette(pal);
 
     m_image->setObjectName(QStringLiteral("Image1"));
+    markAsDecoration(*this);
+    markAsDecoration(*m_image);
     m_image->setScaledContents(true);
     // Its picture covers the whole window, so the white under it is never filled in first.
     m_image->setAttribute(Qt::WA_OpaquePaintEvent);

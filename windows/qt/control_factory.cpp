@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control_factory.h"
 
+#include "accessibility.h"
+
 #include "coloured_button.h"
 #include "display_text.h"
 #include "qt_fonts.h"
@@ -87,6 +89,7 @@ QWidget* makeWidget(QWidget* parent, const ControlDescription& row)
     case ControlKind::Panel: {
         auto* panel = new QWidget(parent);
         panel->setAutoFillBackground(true);
+        markAsDecoration(*panel);
         return panel;
     }
     case ControlKind::Picture:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "focus_ring.h"
 
+#include "accessibility.h"
+
 #include <QImage>
 #include <QApplication>
 #include <QEvent>
@@ -163,6 +165,7 @@ FocusRing::FocusRing(QWidget& window)
     : QWidget(&window)
 {
     setObjectName(QStringLiteral("focusRing"));
+    markAsDecoration(*this);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();

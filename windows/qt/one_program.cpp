@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "one_program.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocalServer>
@@ -64,7 +65,11 @@ OneProgram::Start OneProgram::claim()
     const QString desktop = desktopName(QGuiApplication::platformName(), QProcessEnvironment::systemEnvironment());
     if (desktop.isEmpty())
         return Start::Unchecked;
-    const QString name = QStringLiteral("invalid.schule.tamrel.%1.%2").arg(::getuid()).arg(desktop);
+    // The desktop by a digest: a socket's path may be longer than a socket's name can be.
+    const QString name = QStringLiteral("invalid.schule.tamrel.%1.%2")
+                             .arg(::getuid())
+                             .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(desktop.toUtf8(), QCryptographicHash::Sha256).toHex().left(32)));
 
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);

@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace tamrel {
 
 namespace {
@@ -116,6 +118,11 @@ PictureExport::PictureExport(QWidget& window, QtCanvas& canvas, const StartContr
 
 void PictureExport::showContextMenu(const QPoint& at)
 {
+    openMenu(at, false);
+}
+
+void PictureExport::openMenu(const QPoint& at, bool fromKeyboard)
+{
     // Made for each request and gone when closed, so no window of it outlives its use.
     auto* menu = new QMenu(&m_window);
     menu->setObjectName(QStringLiteral("canvasMenu"));
@@ -124,6 +131,14 @@ void PictureExport::showContextMenu(const QPoint& at)
     values->setEnabled(shownValues().has_value());
     menu->addAction(QStringLiteral("Bild kopieren"), this, &PictureExport::copyPicture);
     menu->popup(m_canvas.mapToGlobal(at));
+    // Opened from the keyboard, its first item is the current one, as the arrows would make it: a
+    // screen reader is told of the menu as it opens, not only at the first arrow.
+    if (fromKeyboard) {
+        const QList<QAction*> items = menu->actions();
+        const auto first = std::ranges::find_if(items, &QAction::isEnabled);
+        if (first != items.end())
+            menu->setActiveAction(*first);
+    }
 }
 
 void PictureExport::showContextMenuAtFocus()
@@ -134,7 +149,7 @@ void PictureExport::showContextMenuAtFocus()
     const QWidget* focus = m_window.focusWidget();
     const QPoint at = focus ? m_canvas.mapFromGlobal(focus->mapToGlobal(focus->rect().center()))
                             : m_canvas.rect().center();
-    showContextMenu(at);
+    openMenu(at, true);
 }
 
 std::optional<std::string> PictureExport::shownValues() const

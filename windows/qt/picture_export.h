@@ -48,6 +48,7 @@ protected:
 private:
     std::optional<std::string> shownValues() const;
     void showContextMenu(const QPoint& at);
+    void openMenu(const QPoint& at, bool fromKeyboard);
     void showContextMenuAtFocus();
 
     QWidget& m_window;

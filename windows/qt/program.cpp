@@ -12,10 +12,13 @@
 #include "qt_fonts.h"
 #include "random_source.h"
 #include "sim_window.h"
+#include "start_limits.h"
 #include "unit_mapping.h"
 #include "x11_window_hints.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -24,6 +27,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -45,16 +49,51 @@ void preferX11WhereOffered(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
-// The menu entry's projector action sets TAMREL_PROJECTOR: Qt's scale factor is then chosen for the
-// screen's work area, read from the X server before Qt starts (Qt reads the factor once, at its start).
-// A factor the user has set stands.
-void fitProjectorScale()
+// Whether Qt will show the program through its X11 plugin (the platform chosen, or offered first).
+bool onX11(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("TAMREL_PROJECTOR") || !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")
-        || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return std::strncmp(argv[i + 1], "xcb", 3) == 0;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && (platform.isEmpty() || platform.startsWith("xcb"));
+}
+
+// Qt's scale factor for the monitor the program shows on, read from the X server before Qt starts
+// (Qt reads the factor once, at its start). The menu entry's projector action sets TAMREL_PROJECTOR:
+// the factor is then the largest that fits. A factor the user has set stands where the simulation
+// window fits at it; one that would put part of it off the screen is lowered to the largest that
+// fits, and the program says so.
+void fitScaleToScreen(int argc, char** argv)
+{
+    const bool projector = !qEnvironmentVariableIsEmpty("TAMREL_PROJECTOR");
+    bool given = false;
+    const double wanted = qgetenv("QT_SCALE_FACTOR").toDouble(&given);
+    if ((!projector && !given) || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS") || !onX11(argc, argv))
         return;
-    if (const std::optional<QSize> area = x11WorkArea())
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(projectorScaleFactor(area->width(), area->height())));
+    const std::optional<X11Screen> screen = x11PointerScreen();
+    if (!screen)
+        return;
+    const QSize work = screen->workArea.size();
+    const QSize allowance(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    // A factor that fits with the largest frame fits with any: the window manager is not asked.
+    if (given && fittingScaleFactor(wanted, work, allowance) == wanted)
+        return;
+    const std::optional<QMargins> drawn = x11FrameBeforeMapping();
+    const QSize frame = drawn ? QSize(drawn->left() + drawn->right(), drawn->top() + drawn->bottom()) : allowance;
+    if (!given) {
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(projectorScaleFactor(work, frame)));
+        return;
+    }
+    const double fitting = fittingScaleFactor(wanted, work, frame);
+    if (fitting == wanted)
+        return;
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(fitting));
+    std::fprintf(stderr,
+                 "Tamrel-Quisbo-Experiment: Bei QT_SCALE_FACTOR=%s passt das Simulationsfenster nicht auf den "
+                 "Bildschirm (%d × %d frei); es wird mit %s gezeigt.\n",
+                 QByteArray::number(wanted).constData(), work.width(), work.height(),
+                 QByteArray::number(fitting).constData());
 }
 
 // Where the session has no session bus, D-Bus would start one for the program on its first call
@@ -147,6 +186,9 @@ Program::Program(ProgramServices services, QObject* parent)
     if (!calibrate)
         calibrate = [&clock = m_services.clock] { return measureCalibration(clock); };
     keepDialogsWhereAsked();
+    // With several monitors, the program's windows and its dialogs on the one the pointer is on.
+    if (QScreen* pointer = QGuiApplication::screenAt(QCursor::pos()))
+        m_backdrop->setScreen(pointer);
     m_menu = new MenuWindow(m_state, *m_backdrop, std::move(calibrate));
 
     connect(m_menu, &MenuWindow::modeChosen, this, &Program::openSimulation);
@@ -217,23 +259,40 @@ void Program::end()
     emit finished();
 }
 
-double projectorScaleFactor(int workWidth, int workHeight)
+namespace {
+
+bool simulationWindowFits(double factor, QSize work, QSize frame)
+{
+    return units::kCanvasPixelWidth * factor + frame.width() <= work.width()
+           && units::kCanvasPixelHeight * factor + frame.height() <= work.height();
+}
+
+} // namespace
+
+double projectorScaleFactor(QSize work, QSize frame)
 {
     constexpr double kStep = 0.25;
     double factor = 1.0;
-    const auto fits = [&](double f) {
-        return units::kCanvasPixelWidth * f + kFrameAllowanceWidth <= workWidth
-               && units::kCanvasPixelHeight * f + kFrameAllowanceHeight <= workHeight;
-    };
-    while (fits(factor + kStep))
+    while (simulationWindowFits(factor + kStep, work, frame))
         factor += kStep;
     return factor;
 }
 
+double fittingScaleFactor(double wanted, QSize work, QSize frame)
+{
+    if (wanted <= 1.0 || simulationWindowFits(wanted, work, frame))
+        return wanted;
+    return std::min(wanted, projectorScaleFactor(work, frame));
+}
+
 int runProgram(int& argc, char** argv, const std::function<void(Program&)>& beforeStart)
 {
+    if (const std::string why = takeNeededLimits(); !why.empty()) {
+        std::fputs(why.c_str(), stderr);
+        return 1;
+    }
     preferX11WhereOffered(argc, argv);
-    fitProjectorScale();
+    fitScaleToScreen(argc, argv);
     useOnlyProgramFontFiles();
     noSessionBusOfItsOwn();
     keepNoSettings();

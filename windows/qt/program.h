@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -76,13 +77,18 @@ private:
 void installQtGermanTexts();
 
 // The room a window manager's frame takes around a window, at most, among the desktops the X11 tests
-// run (mutter's title bar is the tallest, 37 pixels; IceWM and xfwm4 have the widest borders, 5).
+// run (mutter's title bar is the tallest, 37 pixels; IceWM and xfwm4 have the widest borders, 5): the
+// frame assumed where the window manager does not say what frame it draws.
 inline constexpr int kFrameAllowanceWidth = 16;
 inline constexpr int kFrameAllowanceHeight = 40;
 
 // The projector action's scale: the largest quarter step at which the simulation window and its frame
-// fit a work area of that size (1.75 on 1920 x 1080, 1.25 on 1280 x 800), never below 1.
-double projectorScaleFactor(int workWidth, int workHeight);
+// (both borders, title bar and bottom border) fit a work area of that size (1.75 on 1920 x 1080, 1.25
+// on 1280 x 800), never below 1.
+double projectorScaleFactor(QSize work, QSize frame);
+// A scale factor set by hand, where the simulation window and its frame fit at it; otherwise the
+// largest quarter step that fits, never below 1.
+double fittingScaleFactor(double wanted, QSize work, QSize frame);
 
 // The program's start-up and event loop, from the Qt application to the end of the program. beforeStart
 // sees the program just before its first menu load (the start-up benchmark watches the menu from there).

@@ -61,8 +61,18 @@ inline constexpr Qt::WindowFlags kTitleOnlyWindow =
 // manager has told the frame's size yet. For a window, move() places the frame's corner. On a screen
 // smaller than the window (a projector at a large scale) the title bar stays on the screen, so the
 // window can still be moved.
+// The screen the program shows on, with several monitors the one the pointer was on at its start:
+// the backdrop's, which is the parent of the program's other windows.
+inline QScreen* programScreen(const QWidget& window)
+{
+    const QWidget* parent = window.parentWidget();
+    return (parent ? parent->window() : &window)->screen();
+}
+
 inline void centreOnScreen(QWidget& window)
 {
+    if (QScreen* own = programScreen(window); own && window.screen() != own)
+        window.setScreen(own);
     const QRect screen = window.screen()->geometry();
     const QSize outer = window.frameGeometry().size();
     window.move(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),

@@ -12,6 +12,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -67,20 +71,27 @@ constexpr std::uint32_t kResizeHandles = 1u << 2;
 constexpr std::uint32_t kTitle = 1u << 3;
 } // namespace mwm
 
+// How long the window manager is given to say what frame it would draw, before Qt starts.
+constexpr int kFrameAnswerMilliseconds = 500;
+
 // Qt writes the functions only (move and resize) and no decorations, and several window managers then
 // draw their usual buttons. Both fields given: no window menu, no minimise or maximise button. The
 // close function stays out as well: window managers that honour it draw the close button by it, and
 // the windows are left through their own buttons; where the window manager closes them anyway
 // (Alt+F4, a close button it keeps) their close handlers take the ordinary way out.
+std::array<std::uint32_t, 5> titleOnlyHints()
+{
+    return {mwm::kFunctionsGiven | mwm::kDecorationsGiven, mwm::kMove | mwm::kResize,
+            mwm::kBorder | mwm::kResizeHandles | mwm::kTitle, 0, 0};
+}
+
 void writeTitleOnlyHints(QWidget& window)
 {
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
     const xcb_atom_t hintsAtom = internAtom(connection, "_MOTIF_WM_HINTS");
-    const std::array<std::uint32_t, 5> hints{mwm::kFunctionsGiven | mwm::kDecorationsGiven,
-                                             mwm::kMove | mwm::kResize,
-                                             mwm::kBorder | mwm::kResizeHandles | mwm::kTitle, 0, 0};
+    const std::array<std::uint32_t, 5> hints = titleOnlyHints();
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), hintsAtom,
                         hintsAtom, 32, static_cast<std::uint32_t>(hints.size()), hints.data());
     xcb_flush(connection);
@@ -630,7 +641,112 @@ void keepTitleOnlyFrame(QWidget& window)
 
 namespace tamrel {
 
-std::optional<QSize> x11WorkArea()
+namespace {
+
+// The RandR monitor the pointer is on (the first where it is on none), or the whole screen where the
+// server lists no monitors.
+QRect pointerMonitor(xcb_connection_t* connection, const xcb_screen_t& screen)
+{
+    QRect whole(0, 0, screen.width_in_pixels, screen.height_in_pixels);
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen.root), nullptr);
+    const QPoint at = pointer ? QPoint(pointer->root_x, pointer->root_y) : QPoint();
+    std::free(pointer);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return whole;
+    xcb_randr_get_monitors_reply_t* monitors =
+        xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, screen.root, 1), nullptr);
+    if (!monitors)
+        return whole;
+    std::optional<QRect> first;
+    std::optional<QRect> found;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors); it.rem > 0; xcb_randr_monitor_info_next(&it)) {
+        const QRect monitor(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (!first || it.data->primary)
+            first = monitor;
+        if (!found && monitor.contains(at))
+            found = monitor;
+    }
+    std::free(monitors);
+    return found ? *found : first ? *first : whole;
+}
+
+// The frame the window manager puts around a window with the program's title-only hints, as it says
+// before the window is ever mapped (_NET_REQUEST_FRAME_EXTENTS); nothing where it does not say so
+// within a moment.
+std::optional<QMargins> frameBeforeMapping(xcb_connection_t* connection, const xcb_screen_t& screen)
+{
+    const auto atoms = internAtoms(connection, std::array{"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
+                                                          "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
+                                                          "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                                          "_NET_WM_STATE_SKIP_PAGER"});
+    if (listProperty(connection, screen.root, atoms[3]).empty())
+        return std::nullopt; // no window manager
+    const std::vector<std::uint32_t> supported = listProperty(connection, screen.root, atoms[4]);
+    const bool answersRequests = std::find(supported.begin(), supported.end(), atoms[0]) != supported.end();
+    // A window of the program's kind (its title-only hints, a fixed size), in the bottom right corner
+    // where it is ever shown, and out of the task bar and the pager.
+    constexpr int kSide = 1;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const int x = screen.width_in_pixels - kSide;
+    const int y = screen.height_in_pixels - kSide;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen.root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), kSide, kSide, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_EVENT_MASK, &events);
+    const std::array<std::uint32_t, 5> hints = titleOnlyHints();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, atoms[2], atoms[2], 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
+    // Of a fixed size, as the program's windows are (openbox draws no resize handle then), at the
+    // place it asks for.
+    constexpr std::uint32_t kUserPosition = 1u << 0;
+    constexpr std::uint32_t kMinSize = 1u << 4;
+    constexpr std::uint32_t kMaxSize = 1u << 5;
+    std::array<std::uint32_t, 18> sizeHints{};
+    sizeHints[0] = kUserPosition | kMinSize | kMaxSize;
+    sizeHints[1] = static_cast<std::uint32_t>(x);
+    sizeHints[2] = static_cast<std::uint32_t>(y);
+    sizeHints[3] = sizeHints[4] = sizeHints[5] = sizeHints[6] = sizeHints[7] = sizeHints[8] = kSide;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        static_cast<std::uint32_t>(sizeHints.size()), sizeHints.data());
+    const std::array<std::uint32_t, 2> states{atoms[6], atoms[7]};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, probe, atoms[5], XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    const auto extentsWithin = [&](int milliseconds) -> std::optional<QMargins> {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            // Left, right, top, bottom.
+            const std::vector<std::uint32_t> extents = listProperty(connection, probe, atoms[1]);
+            if (extents.size() == 4)
+                return QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                                static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+            if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+                std::free(event);
+            else
+                QThread::msleep(5);
+        }
+        return std::nullopt;
+    };
+    std::optional<QMargins> frame;
+    if (answersRequests) {
+        askWindowManager(connection, probe, atoms[0], {0, 0, 0, 0, 0});
+        frame = extentsWithin(kFrameAnswerMilliseconds);
+    } else {
+        // Window managers that do not say it beforehand (KWin) say it once they have framed a
+        // window: the one-pixel window is mapped for that moment.
+        xcb_map_window(connection, probe);
+        xcb_flush(connection);
+        frame = extentsWithin(kFrameAnswerMilliseconds);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return frame;
+}
+
+} // namespace
+
+std::optional<X11Screen> x11PointerScreen()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return std::nullopt;
@@ -643,18 +759,42 @@ std::optional<QSize> x11WorkArea()
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
-    const xcb_screen_t* screen = screens.data;
-    QSize area(screen->width_in_pixels, screen->height_in_pixels);
-    // Four values per desktop: x, y, width, height; the current desktop's where it is known.
+    const xcb_screen_t& screen = *screens.data;
+    X11Screen found;
+    found.monitor = pointerMonitor(connection, screen);
+    found.workArea = found.monitor;
+    // Four values per desktop: x, y, width, height; the current desktop's where it is known. It spans
+    // every monitor; the panels' room on this one is what it leaves of the monitor.
     const std::vector<std::uint32_t> workAreas =
-        listProperty(connection, screen->root, internAtom(connection, "_NET_WORKAREA"));
+        listProperty(connection, screen.root, internAtom(connection, "_NET_WORKAREA"));
     const std::vector<std::uint32_t> current =
-        listProperty(connection, screen->root, internAtom(connection, "_NET_CURRENT_DESKTOP"));
+        listProperty(connection, screen.root, internAtom(connection, "_NET_CURRENT_DESKTOP"));
     const std::size_t desktop = current.empty() ? 0 : current[0];
-    if (workAreas.size() >= 4 * (desktop + 1) && workAreas[4 * desktop + 2] > 0 && workAreas[4 * desktop + 3] > 0)
-        area = QSize(static_cast<int>(workAreas[4 * desktop + 2]), static_cast<int>(workAreas[4 * desktop + 3]));
+    if (workAreas.size() >= 4 * (desktop + 1) && workAreas[4 * desktop + 2] > 0 && workAreas[4 * desktop + 3] > 0) {
+        const QRect area(static_cast<int>(workAreas[4 * desktop]), static_cast<int>(workAreas[4 * desktop + 1]),
+                         static_cast<int>(workAreas[4 * desktop + 2]), static_cast<int>(workAreas[4 * desktop + 3]));
+        if (const QRect on = area.intersected(found.monitor); !on.isEmpty())
+            found.workArea = on;
+    }
     xcb_disconnect(connection);
-    return area;
+    return found;
+}
+
+std::optional<QMargins> x11FrameBeforeMapping()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::nullopt;
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    std::optional<QMargins> frame;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+            xcb_screen_next(&screens);
+        frame = frameBeforeMapping(connection, *screens.data);
+    }
+    xcb_disconnect(connection);
+    return frame;
 }
 
 std::optional<bool> x11KeyDown(quint32 keycode)

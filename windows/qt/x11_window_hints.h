@@ -3,6 +3,8 @@
 // What the program asks of an X window manager itself, for the wishes Qt has no flag for. Each does
 // nothing where the program does not run on X11 (Wayland, offscreen).
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QtGlobal>
 
@@ -42,9 +44,17 @@ void coverBeneath(QWidget& backdrop, QWidget& window);
 // False where the program does not run on X11.
 bool bringToFront(QWidget& window);
 
-// The work area of the X server's first screen (the screen without the desktop's panels), read over a
-// connection of its own, so before Qt starts; nothing where there is no X display.
-std::optional<QSize> x11WorkArea();
+// The monitor the program shows on, read over a connection of its own, so before Qt starts: the one
+// with the pointer (the primary one where the pointer is on none) and its work area (without the
+// desktop's panels); nothing where there is no X display.
+struct X11Screen {
+    QRect monitor;
+    QRect workArea;
+};
+std::optional<X11Screen> x11PointerScreen();
+// The frame the window manager would put around the program's windows (left, top, right, bottom), as
+// it says before a window is mapped; nothing where it does not say so within half a second.
+std::optional<QMargins> x11FrameBeforeMapping();
 
 // Whether the key with this X key code is down on the X server's keyboard now (asked of the server,
 // so whatever Qt has or has not been told yet); nothing where the program does not run on X11.

@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# How long a wait may last on a machine that is answering slowly. Sourced: `patient SECONDS` prints
+# SECONDS (a bound that suits a quiet machine) grown by the machine's load: the load average of the
+# last minute per core this process may run on (its CPU affinity, as nproc counts them), at least 1
+# and at most 8. A wait bounded so is for a condition; the bound only says how long a failure takes.
+# tests/support/patience.h and the accessibility probe reckon it the same way.
+patient() {
+    awk -v seconds="$1" -v cores="$(nproc)" '{
+        factor = $1 / cores
+        if (factor < 1) factor = 1
+        if (factor > 8) factor = 8
+        bound = seconds * factor
+        printf "%d\n", bound == int(bound) ? bound : int(bound) + 1
+    }' /proc/loadavg
+}
+
+# until_within SECONDS COMMAND...: COMMAND tried every 50 ms until it succeeds, for at most SECONDS
+# (grown by patient) by the clock; the status of its last try.
+until_within() {
+    local end=$((SECONDS + $(patient "$1")))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $end ] && { "$@"; return; }
+        sleep 0.05
+    done
+}
