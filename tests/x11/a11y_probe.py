@@ -6,6 +6,8 @@ announcement the program makes at its end and from the picture's text.
 
 Usage: a11y_probe.py PROGRAM   (DISPLAY and the session bus are set up by a11y_probe.sh)
 """
+import ctypes
+import ctypes.util
 import os
 import re
 import subprocess
@@ -82,6 +84,54 @@ def on_showing(event):
         heard.append(" ".join(labels))
 
 
+def elapsed(seconds):
+    """A condition that holds once the seconds have passed."""
+    end = time.monotonic() + seconds
+    return lambda: time.monotonic() >= end
+
+
+_x11 = None
+
+
+def screen(extents):
+    """The pixels of a part of the screen, as bytes (read from the X server through Xlib)."""
+    global _x11
+    if _x11 is None:
+        lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XGetImage.restype = ctypes.c_void_p
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        display = lib.XOpenDisplay(None)
+        _x11 = (lib, display, lib.XDefaultRootWindow(display))
+    lib, display, root = _x11
+    all_planes, z_pixmap = 0xFFFFFFFF, 2
+    image = lib.XGetImage(display, root, extents.x, extents.y, extents.width, extents.height, all_planes, z_pixmap)
+    if not image:
+        fail("the screen could not be read")
+
+    # XImage: width, height, xoffset, format, data, ... bytes_per_line at a fixed place after them.
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int)]
+
+    header = XImage.from_address(image)
+    pixels = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+    lib.XFree(header.data)
+    lib.XFree(ctypes.c_void_p(image))
+    return pixels
+
+
+def orca_lines():
+    with open(ORCA_LOG, encoding="utf-8", errors="replace") as log:
+        return log.readlines()
+
+
 def orca_log_after(text):
     """Orca's log after it sent the text to speech, as lines; None while it has not."""
     with open(ORCA_LOG, encoding="utf-8", errors="replace") as log:
@@ -152,8 +202,37 @@ def steps():
     if bar.name != "Tempo":
         fail("the speed bar is named %r" % bar.name)
     before = bar.queryValue().currentValue
+    told_before_left = len(orca_lines()) if ORCA_LOG else 0
     keys("Left")
     yield lambda: bar.queryValue().currentValue == before - 1
+    if ORCA_LOG:
+        # A Tab during the run is spoken soon after the key: measured and printed (a figure, not a
+        # check: a loaded machine takes longer). Pressed once Orca has told of the speed bar's new
+        # value, as a listener presses the next key once the last one has been answered.
+        yield lambda: any("SPEECH OUTPUT: '" in line and str(int(before) - 1) in line
+                          for line in orca_lines()[told_before_left:])
+        yield elapsed(1.0)
+        mark = len(orca_lines())
+        pressed = time.monotonic()
+        keys("Tab")
+        yield lambda: any("SPEECH OUTPUT: '" in line and "push button" in line for line in orca_lines()[mark:])
+        print("a11y_probe: a Tab during the run was spoken after %.2f s (the key's sending included)"
+              % (time.monotonic() - pressed), flush=True)
+        keys("shift+Tab")
+        yield lambda: (lambda f: f is not None and f.getRole() == pyatspi.ROLE_SCROLL_BAR)(focused(sim))
+    # The Kurz-Halt by the space bar, in every try: the picture stands still while it is held.
+    picture = find(sim, lambda o: o.name == "Bild des Versuchs")
+    extents = picture.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    for attempt in range(3):
+        subprocess.run(["xdotool", "keydown", "space"], check=True)
+        yield elapsed(0.5)
+        before_hold = screen(extents)
+        yield elapsed(0.7)
+        still = screen(extents) == before_hold
+        subprocess.run(["xdotool", "keyup", "space"], check=True)
+        if not still:
+            fail("the run went on while the space bar was held (try %d of 3)" % (attempt + 1))
+        yield elapsed(0.3)
     # The left end is the fast one: the rest of the run goes as fast as the machine allows.
     keys("Home")
     yield lambda: bar.queryValue().currentValue == bar.queryValue().minimumValue
