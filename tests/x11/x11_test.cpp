@@ -71,10 +71,19 @@ namespace texts = tamrel::testing::texts;
 namespace {
 
 // A condition waited for, bounded by a time that suits a quiet machine grown by the machine's load
-// (patience.h): a busy window manager answers later, not differently.
+// (patience.h): a busy window manager answers later, not differently. The bound is reckoned again as
+// the wait goes on, so that a load that rises meanwhile (work started beside the tests, which the
+// load average shows only over a minute) lengthens it.
 bool waitFor(const std::function<bool()>& condition, int milliseconds)
 {
-    return QTest::qWaitFor(condition, testing::patient(milliseconds));
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.hasExpired(testing::patient(milliseconds)))
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 xcb_connection_t* connection()
@@ -275,18 +284,65 @@ bool activeInX(const QWidget& window)
     return !active.empty() && active[0] == window.winId();
 }
 
+// What a key press taken by the window manager changes on the desktop: the window it makes active,
+// Qt's active window, and the top-level windows in their stacking, each with whether it is mapped
+// (a switcher shows as a window of its own, or as the keyboard taken from the program).
+std::vector<std::uint32_t> desktopState()
+{
+    std::vector<std::uint32_t> state = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+    const QWidget* active = QApplication::activeWindow();
+    state.push_back(active ? static_cast<std::uint32_t>(active->winId()) : 0);
+    for (const xcb_window_t window : stacking()) {
+        auto attributes = owned(xcb_get_window_attributes_reply(
+            connection(), xcb_get_window_attributes(connection(), window), nullptr));
+        state.push_back(window);
+        state.push_back(attributes ? attributes->map_state : ~0u);
+    }
+    return state;
+}
+
 // Alt+Tab as a real key press, until the switch shows. A busy window manager may drop the press
 // outright (it reads the press after the key is up, and its switcher's keyboard grab fails), so that
-// nothing at all happens: then it is pressed again, at most three times. A program that keeps the
-// focus or hides under its backdrop fails every time.
+// nothing at all happens: it is pressed again once the desktop has been just as it was before the
+// press for a while (a press that was taken, however late, changes something first), and never for
+// longer than the bound altogether. A program that keeps the focus or hides under its backdrop fails
+// every time.
 bool switchWindowsUntil(const std::function<bool()>& switched)
 {
-    for (int press = 0; press < 3; ++press) {
-        pressKeys("alt+Tab");
-        if (waitFor(switched, 4000))
-            return true;
+    const std::vector<std::uint32_t> before = desktopState();
+    const int unchangedFor = testing::patient(1500);
+    std::vector<std::uint32_t> last = before;
+    QElapsedTimer since;
+    int presses = 1;
+    pressKeys("alt+Tab");
+    since.start();
+    const bool done = waitFor(
+        [&] {
+            if (switched())
+                return true;
+            const std::vector<std::uint32_t> now = desktopState();
+            if (now != last) {
+                last = now;
+                since.restart();
+            } else if (now == before && since.hasExpired(unchangedFor)) {
+                ++presses;
+                pressKeys("alt+Tab");
+                since.restart();
+            }
+            return false;
+        },
+        15000);
+    if (!done) {
+        const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+        const QWidget* own = active.empty() ? nullptr : QWidget::find(active[0]);
+        qWarning("Alt+Tab pressed %d times; the window manager's active window: %s, Qt's: %s; %s", presses,
+                 active.empty() ? "none"
+                 : own          ? qPrintable(own->objectName())
+                                : qPrintable(textProperty(active[0], "WM_NAME")),
+                 QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none",
+                 last == before ? "the desktop as before the first press" : "the desktop changed");
     }
-    return false;
+    return done;
 }
 
 // Mapped by the window manager in its normal state (not minimised) and viewable.
@@ -324,6 +380,31 @@ bool centredOnScreen(const QRect& frame)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return std::abs(frame.left() - (screen.width() - frame.width()) / 2) <= 1
            && std::abs(frame.top() - (screen.height() - frame.height()) / 2) <= 1;
+}
+
+// The pointer moved onto a point of a control once its window stays where it is (a window manager
+// places a dialog, and the program moves it to its own place after that), and there by the X
+// server's account: at that point, over the control's window and no other.
+bool pointerOnto(const QWidget& control, QPoint local)
+{
+    const QWidget& window = *control.window();
+    QPoint last(-1, -1);
+    int steady = 0;
+    return waitFor(
+        [&] {
+            const QPoint point = onScreen(control, local);
+            steady = point == last ? steady + 1 : 0;
+            last = point;
+            if (steady < 5) {
+                QTest::qWait(25);
+                return false;
+            }
+            moveMouseTo(point);
+            auto pointer = owned(xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), rootWindow()), nullptr));
+            return pointer && QPoint(pointer->root_x, pointer->root_y) == point
+                   && pointer->child == frameOf(clientWindow(window)) && onScreen(control, local) == point;
+        },
+        3000);
 }
 
 // Calls the handler once for each modal window that opens while it lives.
@@ -685,12 +766,18 @@ int titleInkWidth(QWidget& window)
 {
     const QRect frame = outerFrame(window);
     const QRect bar(frame.left(), frame.top(), frame.width(), clientArea(window).top() - frame.top());
-    if (bar.height() <= 0)
+    if (bar.height() <= 0) {
+        qWarning("%s: no title bar above the client area", qPrintable(window.windowTitle()));
         return -1;
+    }
     const QString title = window.windowTitle();
     // Read again while the bar changes between the readings for another reason (the window manager
-    // redrawing it as the focus moves): the titled bar must look the same before and after.
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // redrawing it as the focus moves, a busy one late): the titled bar must look the same before
+    // and after.
+    QElapsedTimer clock;
+    clock.start();
+    int unchanged = 0, changed = 0;
+    while (!clock.hasExpired(testing::patient(16000))) {
         const QImage titled = steadyPixels(bar);
         window.setWindowTitle(QStringLiteral(" "));
         // A bar that has not changed yet is no blank bar: no width is read from it.
@@ -698,8 +785,14 @@ int titleInkWidth(QWidget& window)
         const QImage blank = steadyPixels(bar);
         window.setWindowTitle(title);
         (void)waitFor([&] { return screenPixels().copy(bar) != blank; }, 2000);
-        if (!redrawn || steadyPixels(bar) != titled)
+        if (!redrawn) {
+            ++unchanged;
             continue;
+        }
+        if (steadyPixels(bar) != titled) {
+            ++changed;
+            continue;
+        }
         int first = -1, last = -1;
         for (int x = 0; x < bar.width(); ++x)
             for (int y = 0; y < bar.height(); ++y)
@@ -712,6 +805,8 @@ int titleInkWidth(QWidget& window)
                 }
         return first < 0 ? 0 : last - first + 1;
     }
+    qWarning("%s: the bar stayed as it was at a blank title %d times, looked otherwise after it %d times",
+             qPrintable(title), unchanged, changed);
     return -1;
 }
 
@@ -724,8 +819,14 @@ int wholeTitleWidth(const QString& title)
     wide.show();
     // Active, as the dialog was, and staying so while both bars are read.
     wide.activateWindow();
-    if (!waitFramed(wide) || !QTest::qWaitForWindowActive(&wide))
+    if (!waitFramed(wide)) {
+        qWarning("the wide window was not framed");
         return -1;
+    }
+    if (!QTest::qWaitForWindowActive(&wide, testing::patient(5000))) {
+        qWarning("the wide window did not become active");
+        return -1;
+    }
     return titleInkWidth(wide);
 }
 
@@ -893,7 +994,10 @@ private slots:
                      qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
             // The frame the window manager says before the program starts (what the projector action
             // reckons with) is the one it draws.
-            const std::optional<QMargins> announced = x11FrameBeforeMapping();
+            // The program waits half a second for that answer at its start and reckons with the
+            // largest frame without it; a busy window manager answers later: asked until it does.
+            std::optional<QMargins> announced;
+            (void)waitFor([&] { return (announced = x11FrameBeforeMapping()).has_value(); }, 3000);
             const QRect outer = outerFrame(*sim);
             const QRect client = clientArea(*sim);
             const QMargins drawn(client.left() - outer.left(), client.top() - outer.top(),
@@ -1007,13 +1111,18 @@ private slots:
             frame = outerFrame(*modal);
             auto* text = modal->findChild<QLabel*>();
             if (text) {
-                // Once the text is drawn and stays so (a busy machine draws it late).
-                const QRect area = QRect(onScreen(*text, {0, 0}), text->size()).intersected(clientArea(*modal));
+                // Once the screen shows the text whole and stays so: as many bands as Qt's own
+                // drawing of that part of the box has (a busy machine puts it on the screen late, a
+                // part at a time).
+                const QRect client = clientArea(*modal);
+                const QRect area = QRect(onScreen(*text, {0, 0}), text->size()).intersected(client);
                 QImage shown;
                 (void)waitFor(
                     [&] {
+                        const QImage drawn = modal->grab(area.translated(-client.topLeft())).toImage();
                         shown = steadyPixels(area);
-                        return textBands(shown, shown.rect()) > 0;
+                        return textBands(shown, shown.rect()) > 0
+                               && textBands(shown, shown.rect()) == textBands(drawn, drawn.rect());
                     },
                     5000);
                 bands = textBands(shown, shown.rect());
@@ -1435,10 +1544,10 @@ private slots:
         SimWindow* sim = rig.openMode(0);
         QVERIFY(sim && waitFramed(*sim));
         sim->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim, testing::patient(5000)));
         auto* speed = control<SpeedScrollBar>(sim, "hsbSpeed");
         speed->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(speed->hasFocus());
+        QVERIFY(waitFor([&] { return speed->hasFocus(); }, 5000));
         struct KeyCodeWatch final : QObject {
             quint32 code = 0;
             bool eventFilter(QObject*, QEvent* event) override
@@ -1451,7 +1560,7 @@ private slots:
         speed->installEventFilter(&watch);
         xdotool({"keydown", "space"});
         auto keyUp = qScopeGuard([] { xdotool({"keyup", "space"}); });
-        QTRY_VERIFY(speed->held());
+        QVERIFY(waitFor([&] { return speed->held(); }, 5000));
         QVERIFY(watch.code != 0);
         QKeyEvent unmarked(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, watch.code, 0x20, 0,
                            QStringLiteral(" "), false);
@@ -1459,7 +1568,7 @@ private slots:
         QVERIFY(speed->held());
         keyUp.dismiss();
         xdotool({"keyup", "space"});
-        QTRY_VERIFY(!speed->held());
+        QVERIFY(waitFor([&] { return !speed->held(); }, 5000));
     }
 
     // No English word in any window, dialog or menu the program opens, Qt's own included.
@@ -1478,12 +1587,20 @@ private slots:
         // The edit menus of the text boxes, opened as a user opens them.
         int menus = 0;
         const auto contextMenuOf = [&](QWidget* box) {
-            moveMouseTo(onScreen(*box, box->rect().center()));
+            if (!pointerOnto(*box, box->rect().center())) {
+                qWarning("the pointer did not get onto %s", qPrintable(box->objectName()));
+                return;
+            }
             xdotool({"click", "3"});
             if (waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
                 ++menus;
                 seen << textsOf(QApplication::activePopupWidget());
                 xdotool({"key", "Escape"});
+                // Closed before anything else is clicked (a click while it is open only closes it).
+                if (!waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000))
+                    qWarning("the edit menu of %s stayed open", qPrintable(box->objectName()));
+            } else {
+                qWarning("no edit menu opened on %s", qPrintable(box->objectName()));
             }
         };
         contextMenuOf(control<QTextEdit>(sim, "lblSchnell"));
