@@ -50,6 +50,7 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -170,6 +171,14 @@ int stackingIndex(const QWidget& window)
 QImage screenPixels()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Ended when this test program ends, however it ends (killed at its timeout too): nothing it started
+// stays on the shared desktop (a program's backdrop over the whole screen, an xterm) or on the
+// machine for the tests after it.
+void endsWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 void xdotool(const QStringList& arguments)
@@ -527,6 +536,7 @@ private:
         // -noreset: the probe below and every question about a selection are clients that come and
         // go; without it the server resets whenever the last of them leaves and turns away whoever
         // connects in that moment (the clipboard manager, once, on a busy machine).
+        endsWithTheTest(m_xvfb);
         m_xvfb.start(QStringLiteral("Xvfb"), {display, "-screen", "0", QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
                                               "-nolisten", "tcp", "-noreset"});
         if (!m_xvfb.waitForStarted(testing::patient(5000)))
@@ -614,6 +624,7 @@ struct Child {
     Child(const OwnXServer& server, const QStringList& arguments, QProcessEnvironment environment = {})
     {
         process.setProcessEnvironment(environment.isEmpty() ? server.environment() : environment);
+        endsWithTheTest(process);
         process.start(QCoreApplication::applicationFilePath(), arguments);
     }
     // Whether it says word on its output within the bound (it goes on running).
@@ -873,6 +884,7 @@ public:
 
     OtherProgram()
     {
+        endsWithTheTest(m_process);
         m_process.start(QStringLiteral("xterm"),
                         {"-T", kTitle, "-bg", "rgb:00/c8/00", "-fg", "rgb:00/c8/00", "-cr", "rgb:00/c8/00",
                          "-geometry", "60x20+40+40", "-e", "sleep", "600"});
@@ -887,7 +899,7 @@ public:
     // where nothing paints the root window).
     bool shown()
     {
-        const auto mapped = [] {
+        const auto mapped = [this] {
             const xcb_window_t id = window();
             auto attributes = owned(xcb_get_window_attributes_reply(
                 connection(), xcb_get_window_attributes(connection(), id), nullptr));
@@ -896,16 +908,19 @@ public:
         return m_process.waitForStarted() && waitFor([&] { return mapped() && onTop(); }, 5000);
     }
     static bool onTop() { return screenPixels().pixel(kInside) == kGreen; }
-    // Its window, by the window manager's list of the windows it manages (none while it has none).
-    static xcb_window_t window()
+    // Its window, by the window manager's list of the windows it manages (none while it has none):
+    // this xterm's own, not one that a test ended by force left on the desktop.
+    xcb_window_t window() const
     {
-        for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST"))
-            if (textProperty(id, "WM_NAME") == QLatin1String(kTitle))
+        for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST")) {
+            const std::vector<std::uint32_t> pid = property32(id, "_NET_WM_PID");
+            if (textProperty(id, "WM_NAME") == QLatin1String(kTitle) && !pid.empty() && pid[0] == m_process.processId())
                 return id;
+        }
         return XCB_WINDOW_NONE;
     }
     // Brought to the front the way a task bar does it (the caller waits for it to show).
-    static void activate() { askWindowManager(window(), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0}); }
+    void activate() const { askWindowManager(window(), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0}); }
 
 private:
     QProcess m_process;
@@ -1165,14 +1180,14 @@ private slots:
         QVERIFY(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()));
 
         // Switching to the other program brings it to the front, over the backdrop.
-        OtherProgram::activate();
+        other.activate();
         QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
 
         // Back at the menu after a visit to the simulation window: over the other program again.
         rig.program.menu().cmda()->click();
         QVERIFY(waitFramed(*rig.program.simulation()));
         QCOMPARE(taskBarEntries(), 1);
-        OtherProgram::activate();
+        other.activate();
         QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
         control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
         gradientAtLoad("second load");
@@ -1260,7 +1275,7 @@ private slots:
             QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() != window && OtherProgram::onTop(); }));
             QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() == window; }));
         } else if (action == u"task bar" || action == u"wmctrl -a") {
-            OtherProgram::activate();
+            other.activate();
             QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             if (action == u"task bar")
                 activateFromTaskBar(*window);
@@ -1268,7 +1283,7 @@ private slots:
                 QProcess::execute(QStringLiteral("wmctrl"), {"-i", "-a", id});
         } else if (action == u"pager") {
             // To another desktop and back by the pager's thumbnail of the program's window.
-            OtherProgram::activate();
+            other.activate();
             QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             const auto rootValue = [](const char* name) {
                 const std::vector<std::uint32_t> value = property32(rootWindow(), name);
@@ -1294,7 +1309,7 @@ private slots:
             activateFromTaskBar(*window);
         } else if (action == u"brought to the front") {
             // As the program brings itself to the front when it is asked to (a second start).
-            OtherProgram::activate();
+            other.activate();
             QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             QVERIFY(waitFor([&] { return QApplication::activeWindow() != window; }, 3000));
             rig.program.bringToFront();
@@ -1408,6 +1423,7 @@ private slots:
             for (const QString& variable : variables)
                 environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
             program.setProcessEnvironment(environment);
+            endsWithTheTest(program);
             program.start(QStringLiteral(TAMREL_PROGRAM), {});
             QRect menu;
             const bool shown = waitFor(
@@ -1639,6 +1655,7 @@ private slots:
         QProcess manager;
         manager.setProcessEnvironment(managerEnvironment);
         // It ends when the server does, and its bus with it.
+        endsWithTheTest(manager);
         manager.start(QStringLiteral("dbus-run-session"), {"--", "xfsettingsd", "-D", "--sm-client-disable"});
         QVERIFY2(manager.waitForStarted(), "dbus-run-session or xfsettingsd is missing (tools/deps.sh installs them)");
         QVERIFY2(waitFor([&] { return selectionOwner(server.display(), "CLIPBOARD_MANAGER") != XCB_WINDOW_NONE; },
@@ -1758,6 +1775,7 @@ private slots:
         program.setChildProcessModifier([=] {
             const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
             ::setrlimit(resource, &limit);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // as endsWithTheTest
         });
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-end"), picture});
         const auto end = qScopeGuard([&] {
@@ -1792,6 +1810,7 @@ private slots:
         OtherProgram other;
         QVERIFY(other.shown());
         QProcess first;
+        endsWithTheTest(first);
         first.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--wait-for-signal"), state == u"killed" ? QStringLiteral("menu") : state});
         const auto killFirst = qScopeGuard([&] {
@@ -1812,13 +1831,14 @@ private slots:
         }
         // Again if the first's own raise at its activation comes in late, over the other program.
         QVERIFY(waitFor(
-            [] {
-                OtherProgram::activate();
+            [&] {
+                other.activate();
                 return waitFor(OtherProgram::onTop, 1000);
             },
             15000));
 
         QProcess second;
+        endsWithTheTest(second);
         second.start(QStringLiteral(TAMREL_PROGRAM), {});
         const auto killSecond = qScopeGuard([&] {
             second.kill();
@@ -1902,6 +1922,7 @@ private slots:
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         QProcess program;
         program.setProcessEnvironment(environment);
+        endsWithTheTest(program);
         program.start(QStringLiteral(TAMREL_PROGRAM), {});
         QVERIFY(program.waitForStarted());
         const auto menuOnX = [] {
