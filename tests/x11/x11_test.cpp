@@ -310,6 +310,26 @@ std::vector<std::uint32_t> desktopState()
     return state;
 }
 
+// The desktop once it has settled: nothing of desktopState changed for half a second, grown by the
+// load (the window manager and the program have done whatever a click brought about).
+bool desktopSettles()
+{
+    std::vector<std::uint32_t> last = desktopState();
+    QElapsedTimer since;
+    since.start();
+    return waitFor(
+        [&] {
+            std::vector<std::uint32_t> now = desktopState();
+            if (now != last) {
+                last = std::move(now);
+                since.restart();
+                return false;
+            }
+            return since.hasExpired(testing::patient(500));
+        },
+        5000);
+}
+
 // Alt+Tab as a real key press, until the switch shows. A busy window manager may drop the press
 // outright (it reads the press after the key is up, and its switcher's keyboard grab fails), so that
 // nothing at all happens: it is pressed again once the desktop has been just as it was before the
@@ -1174,9 +1194,10 @@ private slots:
         gradientAtLoad("first load");
         QCOMPARE(taskBarEntries(), 1);
 
-        // Clicking the gradient: the menu stays above the backdrop.
+        // Clicking the gradient: the menu stays above the backdrop (once the window manager and the
+        // program have done what the click brings about, before the user turns to the other program).
         QVERIFY(clickBackdrop(rig.program.backdrop()));
-        QTest::qWait(300);
+        QVERIFY(desktopSettles());
         QVERIFY(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()));
 
         // Switching to the other program brings it to the front, over the backdrop.
