@@ -40,7 +40,8 @@ public:
     UnitMapping() : UnitMapping(1.0) {}
     explicit UnitMapping(double devicePixelRatio)
         : m_ratio(devicePixelRatio),
-          m_span(roundToInt(devicePixelRatio)),
+          // At least one device pixel, so a point stays visible on a canvas shown smaller than 1:2.
+          m_span(std::max(1, roundToInt(devicePixelRatio))),
           m_width(roundToInt(units::kCanvasPixelWidth * devicePixelRatio)),
           m_height(roundToInt(units::kCanvasPixelHeight * devicePixelRatio))
     {

@@ -4,8 +4,9 @@
 //
 //   circle_stamps > web/page/circle_stamps.js
 //
-// The radii are the program's (1, 2 and 4 canvas units), the ratios the usual device pixel ratios of
-// screens and browser zoom levels; the browser draws other ratios with a stamp of its own.
+// The radii are the program's (1, 2 and 4 canvas units), the ratios those the browser edition shows
+// its windows at (device pixel ratio times the windows' scale, from 1:2 up to 4); the browser draws
+// other ratios with a stamp of its own.
 
 #include "canvas_stamps.h"
 #include "unit_mapping.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
                 "// Key: radius in canvas units '/' device pixel ratio; value: x, y offsets from the centre's pixel.\n"
                 "'use strict';\n"
                 "const TamrelCircleStamps = {\n");
-    for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0, 4.0}) {
+    for (const double ratio : {0.5, 0.625, 0.75, 0.875, 1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 2.75, 3.0, 3.5, 4.0}) {
         for (const double units : {1.0, 2.0, 4.0}) {
             const tamrel::Stamp* stamp = cache.circle(tamrel::UnitMapping::exactX(units), ratio);
             std::printf("    '%g/%g': [", units, ratio);

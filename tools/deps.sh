@@ -51,11 +51,12 @@ BENCH_PACKAGES=(xvfb libxcb-res0-dev fonts-noto-core fonts-noto-ui-core fonts-no
 MUTATE_PACKAGES=(python3-clang-14 rsync)
 # The browser edition (web/): emscripten with node and the node modules its optimizer loads, the
 # GoogleTest sources it compiles for WebAssembly, Python and the Liberation fonts it puts into the
-# page; for its tests the three engines: Chromium with its WebDriver and Selenium, Firefox ESR with a
-# websocket client for its WebDriver BiDi, WebKitGTK's WebDriver, the last two on a private X server;
-# WebKitGTK for Python to print with (its WebDriver cannot), xclip to read back what they copied,
-# poppler's tools to read their printed PDF, and the locales' sources for the German locale WebKit
-# takes its language from.
+# page, with fontTools and brotli for the fonts' subsets in WOFF2; for its tests the three engines:
+# Chromium with its WebDriver and Selenium, Firefox ESR with a websocket client for its WebDriver BiDi,
+# WebKitGTK's WebDriver, the last two on a private X server; WebKitGTK for Python to print with (its
+# WebDriver cannot), xclip to read back what they copied, poppler's tools to read their printed PDF,
+# and the locales' sources for the German locale WebKit takes its language from.
 WEB_PACKAGES=(emscripten nodejs node-acorn googletest python3 fonts-liberation2 ninja-build cmake
+    python3-fonttools python3-brotli
     chromium chromium-driver python3-selenium firefox-esr python3-websocket webkit2gtk-driver gir1.2-webkit2-4.1
     python3-gi xvfb xclip poppler-utils locales)

@@ -4,8 +4,8 @@
 
 The core (the default) is run against the Qt-free test programs; the Qt layers (--layer qt: the
 windows and the Qt services) against every Qt test through CTest, the print and X11 tiers included;
-there the tests whose programs name the mutated file run first, built alone, and the rest only when
-they pass (--no-focus: all at once). --sample N runs a seeded choice spread over the files.
+there the tests whose programs name the mutated file run first, one at a time and built alone, and the
+rest only when they pass, side by side (--test-jobs; --no-focus: all at once). --sample N runs a seeded choice spread over the files.
 The places to mutate come from libclang, which reads each file with the flags of its compile command
 (compile_commands.json of the build in --flags). A mutant survives when every test still passes. Survivors are printed as file:line with their edit;
 those listed in the equivalent file (tests/mutation/equivalent.txt) are reported as equivalent
@@ -14,7 +14,7 @@ configured build under build-mutate/, brought up to date at the start of every r
 incrementally for each mutant.
 
 Usage: tools/mutate.py [-j N] [--layer core|qt] [--timeout S] [--target T] [--sample N [--seed S]]
-                      [--no-focus] [--list] [FILE[:LINE[-LINE]] ...]
+                      [--no-focus] [--test-jobs N] [--list] [FILE[:LINE[-LINE]] ...]
 """
 
 import argparse
@@ -45,14 +45,16 @@ class Layer:
 
 LAYERS = {
     # The plain core with every test program that needs no Qt: the simulation's, the plain platform
-    # part's, the idle scene's.
+    # part's, the idle scene's, the windows' description's.
     "core": Layer(["sim/*.cpp", "sim/*.h", "platform/print_items.cpp", "platform/random_source.cpp",
                    "platform/unit_mapping.h", "platform/file_replace.cpp",
-                   "platform/number_text.cpp", "windows/idle_scene.cpp"],
-                  ["sim_tests", "platform_tests", "idle_scene_test"], "gtest"),
+                   "platform/number_text.cpp", "windows/idle_scene.cpp", "windows/windows.cpp",
+                   "windows/windows.h"],
+                  ["sim_tests", "platform_tests", "idle_scene_test", "window_description_test"], "gtest"),
     # The Qt layers with every Qt test program, the print tests and the X11 tier (each with the private
     # server CTest starts for it); not the package's tests, which build a Debian package.
-    "qt": Layer(["windows/qt/*.cpp", "platform/qt/*.cpp", "platform/qt/canvas_*.h"],
+    "qt": Layer(["windows/qt/*.cpp", "platform/qt/*.cpp", "platform/qt/canvas_*.h", "windows/qt/qt_windows.h",
+                 "windows/qt/control_factory.h"],
                 [], r"^(qt_|print_|windows_|stress_|desktop_|x11_)"),
 }
 # Not part of a layer: the start of the program (main only calls into program.cpp) and the plain
@@ -91,7 +93,10 @@ class Flags:
         header = arguments is None
         if header:
             folder = os.path.dirname(path)
-            beside = sorted(f for f in self.all if os.path.dirname(f) == folder)
+            # The header's own source file first: it includes what the header does.
+            stem = os.path.splitext(path)[0]
+            beside = sorted((f for f in self.all if os.path.dirname(f) == folder),
+                            key=lambda f: (os.path.splitext(f)[0] != stem, f))
             if not beside:
                 sys.exit("no compile command for a file in " + folder)
             arguments = self.all[beside[0]]
@@ -481,7 +486,8 @@ def sync_tree(source, target):
 
 
 class Worker:
-    def __init__(self, workdir, number, layer):
+    def __init__(self, workdir, number, layer, test_jobs=1):
+        self.test_jobs = test_jobs
         self.src = os.path.join(workdir, "w%d" % number, "src")
         self.build = os.path.join(workdir, "w%d" % number, "build")
         self.layer = layer
@@ -516,15 +522,17 @@ class Worker:
         targets = ["--target", *targets] if targets else []
         return self.run(["cmake", "--build", self.build, "-j", str(jobs), *targets])
 
-    def ctest(self, selection):
-        # One test at a time, the first failure ends the run; CTest starts and stops the servers (the
-        # fixtures of the chosen entries come with them).
-        return ["ctest", "--test-dir", self.build, *selection, "-j", "1", "--stop-on-failure", "--timeout", "300"]
+    def ctest(self, selection, jobs=1):
+        # The first failure ends the run; CTest starts and stops the servers (the fixtures of the
+        # chosen entries come with them) and, with more than one job, keeps to the resource locks: one
+        # test at a time on each desktop of the X11 tier and on the print server.
+        return ["ctest", "--test-dir", self.build, *selection, "-j", str(jobs), "--stop-on-failure",
+                "--timeout", "300"]
 
     def commands(self):
         if self.layer.tests == "gtest":
             return [[binary, "--gtest_fail_fast"] for binary in self.binaries]
-        return [self.ctest(["-R", self.layer.tests])]
+        return [self.ctest(["-R", self.layer.tests], self.test_jobs)]
 
     def tests_pass(self, timeout, commands=None):
         """True or False; None when the tests ran out of time."""
@@ -559,7 +567,8 @@ class Worker:
                     return "caught" if passed is False else "caught by timeout"
                 if not self.compile():
                     return "not compiled"
-                passed = self.tests_pass(timeout, [self.ctest(["-R", self.layer.tests, "-E", named])])
+                passed = self.tests_pass(timeout, [self.ctest(["-R", self.layer.tests, "-E", named],
+                                                              self.test_jobs)])
                 return "survived" if passed else "caught" if passed is False else "caught by timeout"
             if not self.compile():
                 return "not compiled"
@@ -620,6 +629,9 @@ def main():
     parser.add_argument("--seed", type=int, default=1, help="the seed of --sample (1)")
     parser.add_argument("--no-focus", action="store_true", help="Qt layers: run every test on each "
                         "mutant at once instead of the tests that name its file first")
+    parser.add_argument("--test-jobs", type=int, default=3, metavar="N", help="Qt layers: CTest jobs "
+                        "of each worker for the tests run after those that name the file, and for a run "
+                        "of all of them (3); the named ones run one at a time")
     args = parser.parse_args()
 
     chosen = args.layer
@@ -656,7 +668,7 @@ def main():
     equivalent = read_equivalent(args.equivalent)
 
     began = time.monotonic()
-    workers = [Worker(args.workdir, n, layer) for n in range(args.j)]
+    workers = [Worker(args.workdir, n, layer, args.test_jobs) for n in range(args.j)]
     print("Preparing %d workers in %s ..." % (len(workers), args.workdir), flush=True)
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/audit.h>
@@ -181,34 +182,6 @@ TEST(FileReplace, withRoomTheFileHoldsAllItsBytes)
         ASSERT_EQ(::stat(path.c_str(), &file), 0);
         EXPECT_EQ(file.st_mode & 07777, c.overOld ? 0600U : 0664U);
     }
-}
-
-// A picture the user has write-protected is not replaced, although its folder would let anyone
-// replace it; tried as an ordinary user (root may write anything), in a child process of its own.
-TEST(FileReplace, aWriteProtectedFileStays)
-{
-    PictureDisk d;
-    SKIP_WITHOUT_DISK(d);
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to become another user";
-    const std::string path = d.file("Versuch.png");
-    writeWholeFile(path, "protected");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    ASSERT_EQ(::chmod(d.folder().c_str(), 0777), 0);
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const bool nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(nobody ? replaceFileWhole(path, "new bytes") : 255);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-
-    EXPECT_EQ(WEXITSTATUS(status), EACCES);
-    EXPECT_EQ(readWholeFile(path), "protected");
-    EXPECT_EQ(entriesOf(d.folder()), std::vector<std::string>{"Versuch.png"});
 }
 
 TEST(FileReplace, theDiskFillingBetweenTwoSaves)
@@ -385,9 +358,11 @@ void dieBeyond(std::size_t limit)
     ::setrlimit(RLIMIT_FSIZE, &size);
 }
 
-// For the rest of this process, every folder refuses unnamed files (open with O_TMPFILE fails with
-// EOPNOTSUPP), as a FAT stick's folders do. False where the filter cannot be set up here.
-bool refuseUnnamedFiles()
+// For the rest of this process, the system call number fails with error, as a disk or a network
+// drive makes it fail; with a mask, only where the low half of its argument-th argument has one of
+// the mask's bits. False where the filter cannot be set up here. Filters add up: each call fails as
+// the first filter that refuses it says.
+bool failSystemCall(long number, int error, int argument = -1, unsigned mask = 0)
 {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;
@@ -397,22 +372,32 @@ bool refuseUnnamedFiles()
     return false;
 #endif
 #if defined(__x86_64__) || defined(__aarch64__)
-    // The low half of openat()'s flags (both are little-endian): the O_TMPFILE bit beside O_DIRECTORY.
-    constexpr unsigned kUnnamed = O_TMPFILE & ~O_DIRECTORY;
-    sock_filter filter[] = {
+    // Both are little-endian: the low half of an argument comes first.
+    std::vector<sock_filter> filter{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, argument >= 0 ? 3 : 1),
     };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (argument >= 0) {
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                                  static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * argument)));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, mask, 0, 1));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 #endif
+}
+
+// For the rest of this process, every folder refuses unnamed files (open with O_TMPFILE fails with
+// EOPNOTSUPP), as a FAT stick's folders do. False where the filter cannot be set up here.
+bool refuseUnnamedFiles()
+{
+    // The O_TMPFILE bit of openat()'s flags, beside O_DIRECTORY.
+    return failSystemCall(__NR_openat, EOPNOTSUPP, 2, O_TMPFILE & ~O_DIRECTORY);
 }
 
 std::vector<std::string> hiddenTemporariesIn(const std::string& folder)
@@ -425,12 +410,61 @@ std::vector<std::string> hiddenTemporariesIn(const std::string& folder)
     return names;
 }
 
+// Bild.png in the folder as the first of links links in a row, the last of them pointing to Neu.png,
+// which is not there.
+bool makeLinkChain(const std::string& folder, int links)
+{
+    for (int n = 0; n < links; ++n) {
+        const std::string from = n == 0 ? "Bild.png" : "Glied" + std::to_string(n) + ".png";
+        const std::string to = n + 1 == links ? "Neu.png" : "Glied" + std::to_string(n + 1) + ".png";
+        if (::symlink(to.c_str(), (folder + "/" + from).c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
 void makeOlder(const std::string& path, std::chrono::seconds by)
 {
     fs::last_write_time(path, fs::last_write_time(path) - by);
 }
 
 } // namespace
+
+// A picture the user has write-protected is not replaced, although its folder would let anyone
+// replace it; tried as an ordinary user (root may write anything), in a child process of its own.
+// A write-protected pipe is a pipe first: that is what the user is told.
+TEST(FileReplace, aWriteProtectedFileStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+        int result;
+    } cases[] = {
+        {"a file", [](const std::string& path) { writeWholeFile(path, "protected"); return true; }, EACCES},
+        {"a named pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0444) == 0; }, kNameIsAPipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureDisk d;
+        SKIP_WITHOUT_DISK(d);
+        const std::string path = d.file("Versuch.png");
+        ASSERT_TRUE(c.make(path));
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        ASSERT_EQ(::chmod(d.folder().c_str(), 0777), 0);
+        const auto before = contentsOf(d.disk);
+
+        // An exit status holds 8 bits only: the child says whether the save answered as expected.
+        const int answered = inChild([&] {
+            const bool nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            return nobody ? (replaceFileWhole(path, "new bytes") == c.result ? 0 : 1) : 255;
+        });
+
+        EXPECT_EQ(answered, 0) << "expected " << c.result;
+        EXPECT_EQ(contentsOf(d.disk), before);
+    }
+}
 
 // What stands under the chosen name decides what a save does: a file is replaced (the tests above),
 // a link leads to the file it points to, made when it is not there yet, and the link stays; a
@@ -474,6 +508,9 @@ TEST(FileReplace, whatStandsUnderTheName)
                     && ::symlink("Neu.png", (f + "/Mitte.png").c_str()) == 0;
          },
          0, "Bilder/Neu.png"},
+        // The kernel follows 40 links in a row when it opens a name, and no more.
+        {"a chain of 40 links", [](const std::string& f) { return makeLinkChain(f, 40); }, 0, "Bilder/Neu.png"},
+        {"a chain of 41 links", [](const std::string& f) { return makeLinkChain(f, 41); }, ELOOP, nullptr},
         {"a link by its full name to a file",
          [](const std::string& f) {
              writeWholeFile(f + "/Alt.png", "old");
@@ -551,9 +588,17 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
         GTEST_SKIP() << "the system call filter that refuses unnamed files cannot be set up here";
 
     const std::string bytes = someBytes(20'000, 2);
+    const mode_t umaskBefore = ::umask(002);
     ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub1.png"), bytes), 0);
+    ::umask(umaskBefore);
     EXPECT_EQ(readWholeFile(d.file("Ub1.png")), bytes);
     EXPECT_EQ(entriesOf(d.folder()), (std::vector<std::string>{"Ub1.png", "Versuch.png"}));
+    // The hidden file is new, so the picture has what a new file gets there (the user's umask).
+    struct stat made {};
+    ASSERT_EQ(::stat(d.file("Ub1.png").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0664U);
+    // A folder that is not there says so.
+    EXPECT_EQ(saveRefusingUnnamedFiles(d.folder() + "/weg/Ub1.png", bytes), ENOENT);
 
     EXPECT_EQ(inChild([&] {
                   dieBeyond(8 * kKiB);
@@ -563,8 +608,14 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
     const std::vector<std::string> left = hiddenTemporariesIn(d.folder());
     ASSERT_EQ(left.size(), 1U);
     EXPECT_EQ(readWholeFile(d.file("Versuch.png")), old);
-    writeWholeFile(d.file(".tamrel-notizen1.tmp"), "the user's own");
-    makeOlder(d.file(".tamrel-notizen1.tmp"), std::chrono::minutes(5));
+    // The user's own files, old ones too, among them some that come close to a leftover's name:
+    // other letters, digits too many, another beginning.
+    const std::vector<std::string> own{".tamrel-0123456789.tmp", ".tamrel-notizen1.tmp", "Notizen.txt",
+                                       "_tamrel-01234567.tmp"};
+    for (const std::string& name : own) {
+        writeWholeFile(d.file(name.c_str()), "the user's own");
+        makeOlder(d.file(name.c_str()), std::chrono::minutes(5));
+    }
 
     // Still young: the next save leaves it.
     ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub2.png"), bytes), 0);
@@ -572,13 +623,84 @@ TEST(FileReplace, withoutUnnamedFilesAKilledSavesLeftoverGoesAtALaterSave)
 
     makeOlder(d.file(left[0].c_str()), std::chrono::seconds(61));
     ASSERT_EQ(saveRefusingUnnamedFiles(d.file("Ub3.png"), bytes), 0);
-    EXPECT_EQ(entriesOf(d.folder()),
-              (std::vector<std::string>{".tamrel-notizen1.tmp", "Ub1.png", "Ub2.png", "Ub3.png", "Versuch.png"}));
+    std::vector<std::string> after = own;
+    after.insert(after.end(), {"Ub1.png", "Ub2.png", "Ub3.png", "Versuch.png"});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(entriesOf(d.folder()), after);
     // With unnamed files, as on the program's usual disks, the leftover goes all the same.
     writeWholeFile(d.file(left[0].c_str()), "left over");
     makeOlder(d.file(left[0].c_str()), std::chrono::minutes(2));
     ASSERT_EQ(replaceFileWhole(d.file("Ub4.png"), bytes), 0);
     EXPECT_TRUE(hiddenTemporariesIn(d.folder()).empty());
+}
+
+// A disk or network drive that fails one step of a save (the writing, the bytes' way to the disk,
+// the size check, the close where a network drive reports what write() did not, the new name): the
+// save tells why, and the folder is as it was, the old file whole and nothing of the new one left,
+// under a new name as well as over an old file, with unnamed files and without. An error of 0 makes
+// the call answer 0 without doing anything.
+TEST(FileReplace, aStepThatFailsLeavesTheFolderAsItWas)
+{
+    struct Call {
+        long number;
+        int argument = -1;
+        unsigned mask = 0;
+    };
+    // fstat() as the C library asks for it, by descriptor (the empty name) or of its own.
+    const std::vector<Call> statByDescriptor{{__NR_newfstatat, 3, AT_EMPTY_PATH}, {__NR_fstat}};
+    const struct {
+        const char* name;
+        std::vector<Call> calls;
+        int error;
+        int result;
+        // Where the save takes this step (over an old file or not, with unnamed files or not); always
+        // when empty.
+        bool (*taken)(bool overOld, bool unnamed) = nullptr;
+    } cases[] = {
+        {"the disk takes none of the bytes", {{__NR_write}}, 0, EIO},
+        {"the sync fails", {{__NR_fsync}}, EIO, EIO},
+        {"the sync finds the network drive gone", {{__NR_fsync}}, ETIMEDOUT, ETIMEDOUT},
+        {"the written file cannot be looked at", statByDescriptor, ESTALE, ESTALE},
+        // The size read back is not the one written (here 0).
+        {"the written file has another size", statByDescriptor, 0, EIO},
+        {"the close fails", {{__NR_close}}, EIO, EIO},
+        // Linux has released the descriptor; what was written is unknown.
+        {"the close is interrupted", {{__NR_close}}, EINTR, EIO},
+        {"the unnamed file cannot be given a name", {{__NR_linkat}}, EPERM, EPERM,
+         [](bool, bool unnamed) { return unnamed; }},
+        // A new file with a name of its own from the start gets the picture's by a rename too.
+        {"the rename fails", {{__NR_rename}, {__NR_renameat}, {__NR_renameat2}}, EBUSY, EBUSY,
+         [](bool overOld, bool unnamed) { return overOld || !unnamed; }},
+    };
+    for (const auto& c : cases) {
+        for (const bool overOld : {false, true}) {
+            for (const bool unnamed : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (overOld ? ", over an old file" : ", under a new name")
+                             + (unnamed ? "" : ", without unnamed files"));
+                if (c.taken && !c.taken(overOld, unnamed))
+                    continue;
+                PictureDisk d;
+                SKIP_WITHOUT_DISK(d);
+                if (overOld)
+                    writeWholeFile(d.file("Versuch.png"), someBytes(5'000, 1));
+                const auto before = contentsOf(d.disk);
+
+                const int result = inChild([&] {
+                    // A save that goes on trying for ever ends here.
+                    ::alarm(60);
+                    bool filtered = unnamed || refuseUnnamedFiles();
+                    for (const Call& call : c.calls)
+                        filtered = filtered && failSystemCall(call.number, c.error, call.argument, call.mask);
+                    return filtered ? replaceFileWhole(d.file("Versuch.png"), someBytes(20'000, 2)) : 255;
+                });
+                if (result == 255)
+                    GTEST_SKIP() << "the system call filter cannot be set up here";
+
+                EXPECT_EQ(result, c.result);
+                EXPECT_EQ(contentsOf(d.disk), before);
+            }
+        }
+    }
 }
 
 // Every reason a save meets is the program's own, also where the system has no German locale: an

@@ -80,7 +80,8 @@ int walkAxis(double edge, double pixelsPerUnit, int deviceSize, const UnitMappin
 
 TEST(UnitMapping, TheWholeCanvasLandsInThePictureAndOnlyTheEdgeMoves)
 {
-    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+    // Below 1 too: the browser edition shows its windows smaller on small screens.
+    for (const double ratio : {0.4, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0}) {
         SCOPED_TRACE(testing::Message() << "ratio " << ratio);
         const UnitMapping map(ratio);
         EXPECT_EQ(map.width(), std::lround(758 * ratio));

@@ -343,8 +343,10 @@ TEST_P(StepsOfAFrame, DrawnTogetherAtTheFrameAndAtThePacePerSecond)
     const int n = static_cast<int>(std::lround(4.0 / c.seconds));
     run.steps(n, c.seconds);
     const double first = run.drawn.front();
-    // The browser got its turn about once a frame, not once a step.
+    // The browser got its turn about once a frame, not once a step, and at every frame it could paint:
+    // a wait that only looks at the clock would show nothing until the run ends.
     EXPECT_LE(run.frames, static_cast<int>(4.0 / FrameRun::kFrame) + 2);
+    EXPECT_GE(run.frames, static_cast<int>(4.0 / (FrameRun::kFrame + c.latest)) - 2);
     for (int i = 0; i < n; ++i) {
         const double due = first + i * c.seconds;
         // Never more than a frame early; and while the frames come on time, never late.
@@ -367,6 +369,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Scroll value 20: three or four steps a frame.
         FrameCase{"FastStepsShareFrames", 5 * kMs, [](int) { return 0.0; }, 0.0},
+        // Scroll value 66: a step a little shorter than a frame, so over the run the steps fall due at
+        // every moment of a frame, also just before the next one.
+        FrameCase{"StepsJustShorterThanAFrame", 16.5 * kMs, [](int) { return 0.0; }, 0.0},
         // Scroll value 100: a step lasts longer than a frame; each waits for its own frame.
         FrameCase{"SlowStepsWaitForTheirFrame", 25 * kMs, [](int) { return 0.0; }, 0.0},
         // A busy machine: every fourth frame comes 40 ms late; the steps that fell due meanwhile are
@@ -393,6 +398,35 @@ TEST(StepsOfAFrame, NeitherAHoldNorALongStallIsRacedThrough)
         // From there at the pace, not a burst of the steps the pause would have held.
         EXPECT_LE(run.drawnWithin(after, 50 * kMs), 16);
         EXPECT_GE(run.drawnWithin(after, 50 * kMs), 8);
+    }
+}
+
+// A frame late by less than FramePacer::kCatchUpSeconds (a busy machine): the steps that fell due
+// meanwhile are drawn together at it, so the run keeps its pace per second; later than that (a page
+// hidden for a while), the run goes on from there at the pace.
+TEST(StepsOfAFrame, ALateFrameIsCaughtUpForTwoSecondsOnly)
+{
+    const struct {
+        double late;
+        bool caughtUp;
+    } cases[] = {{1.5, true}, {2.5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.late) + " s late");
+        FrameRun run;
+        run.steps(100, 5 * kMs);
+        run.frameLate = [late = run.frames, by = c.late](int k) { return k == late ? by : 0.0; };
+        run.steps(static_cast<int>(c.late / (5 * kMs)) + 100, 5 * kMs);
+        // Caught up: the steps of the late time at once, at the late frame (the longest pause).
+        std::size_t resumed = 1;
+        for (std::size_t i = 1; i < run.drawn.size(); ++i)
+            if (run.drawn[i] - run.drawn[i - 1] > run.drawn[resumed] - run.drawn[resumed - 1])
+                resumed = i;
+        ASSERT_GE(run.drawn[resumed] - run.drawn[resumed - 1], c.late);
+        const int burst = run.drawnWithin(run.drawn[resumed], 2 * FrameRun::kFrame);
+        if (c.caughtUp)
+            EXPECT_GE(burst, c.late / (5 * kMs) - 10);
+        else
+            EXPECT_LE(burst, 16);
     }
 }
 

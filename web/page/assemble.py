@@ -11,10 +11,13 @@ server (site/), where each part is a file of its own and the policy allows only 
 import argparse
 import base64
 import hashlib
+import io
 import json
 import os
 import re
 import shutil
+
+from fontTools import subset
 
 FONTS = [  # file, weight, style
     ("LiberationSans-Regular.ttf", "normal", "normal"),
@@ -23,13 +26,21 @@ FONTS = [  # file, weight, style
     ("LiberationSans-BoldItalic.ttf", "bold", "italic"),
 ]
 
+# The characters the page carries glyphs for: every text the program shows is Latin-1 with a dash
+# here and there; the other marks of German typesetting come along for what a user may type. The
+# modifier letters are never shown, but FreeType's auto-hinter measures the superscripts' heights on
+# them: without them ª, º and the superscript digits would be hinted otherwise than by the whole face.
+CHARACTERS = [*range(0x20, 0x7F), *range(0xA0, 0x100), 0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C, 0x201D,
+              0x201E, 0x2022, 0x2026, 0x20AC, *range(0x02B0, 0x02E5), *range(0x1D2C, 0x1D6B)]
+
 
 # The page's script, one file per job. The parts go into one function, in this order, so each sees
 # the names the others declare; the last builds the page as the program sees it (TamrelPage). The
 # desktop painter's circles and lines come before it, the start after it.
 PAGE_BEFORE = ["circle_stamps.js", "line_pixels.js"]
 PAGE_PARTS = ["page_events.js", "page_canvas.js", "page_captions.js", "page_speed.js", "page_dialogs.js",
-              "page_a11y.js", "page_windows.js", "page_export.js", "page_canvas_menu.js", "page_wiring.js"]
+              "page_a11y.js", "page_windows.js", "page_export.js", "page_canvas_menu.js", "page_notices.js",
+              "page_wiring.js"]
 PAGE_AFTER = ["page_start.js"]
 
 
@@ -45,8 +56,35 @@ def write(path, text):
 
 def font_faces(source_for):
     return "\n".join(
-        '@font-face { font-family: "Liberation Sans"; font-weight: %s; font-style: %s; src: url(%s) format("truetype"); }'
-        % (weight, style, source_for(name)) for name, weight, style in FONTS)
+        '@font-face { font-family: "Liberation Sans"; font-weight: %s; font-style: %s; src: url(%s) format("woff2"); }'
+        % (weight, style, source_for(woff2_name(name))) for name, weight, style in FONTS)
+
+
+def woff2_name(name):
+    return os.path.splitext(name)[0] + ".woff2"
+
+
+def subset_font(path):
+    """The face with only CHARACTERS, as WOFF2: the same outlines, hinting, advances and kerning, so
+    the texts draw the same pixels at the same widths."""
+    options = subset.Options()
+    options.flavor = "woff2"
+    options.layout_features = ["*"]
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.notdef_outline = True
+    options.legacy_kern = True
+    # FontForge's timestamps, which nothing reads.
+    options.drop_tables += ["FFTM"]
+    font = subset.load_font(path, options)
+    # The same bytes from the same fonts at every build.
+    font.recalcTimestamp = False
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=CHARACTERS)
+    subsetter.subset(font)
+    out = io.BytesIO()
+    subset.save_font(font, out, options)
+    return out.getvalue()
 
 
 def sha256(text):
@@ -92,11 +130,11 @@ def main():
     page_js = page_script(args.page)
     program_js = read(args.program)
     wasm = read(os.path.splitext(args.program)[0] + ".wasm", "rb")
-    fonts = {name: read(os.path.join(args.fonts, name), "rb") for name, _, _ in FONTS}
+    fonts = {woff2_name(name): subset_font(os.path.join(args.fonts, name)) for name, _, _ in FONTS}
 
     # One file.
     style = no_closing_tags(css.replace("@FONTS@", font_faces(
-        lambda name: "data:font/ttf;base64," + base64.b64encode(fonts[name]).decode("ascii"))), "the style")
+        lambda name: "data:font/woff2;base64," + base64.b64encode(fonts[name]).decode("ascii"))), "the style")
     script = no_closing_tags(
         "var Module = { wasmBinary: Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0)) };\n%s\n%s"
         % (base64.b64encode(wasm).decode("ascii"), page_js, program_js), "the script")

@@ -126,7 +126,7 @@ const canvas = (() => {
             element = canvasElement;
             context = element.getContext('2d', { alpha: false, willReadFrequently: true });
         },
-        ratio() { return window.devicePixelRatio || 1; },
+        ratio() { return fit.ratio(); },
         resize(newWidth, newHeight, newRatio) {
             const old = pixels;
             const oldWidth = width;
@@ -134,6 +134,10 @@ const canvas = (() => {
             const oldBackground = background;
             element.width = width = newWidth;
             element.height = height = newHeight;
+            // Its size in logical pixels, so that scaled with the window it covers its device
+            // pixels one to one.
+            element.style.width = newWidth / newRatio + 'px';
+            element.style.height = newHeight / newRatio + 'px';
             ratio = newRatio;
             context = element.getContext('2d', { alpha: false, willReadFrequently: true });
             take();

@@ -21,13 +21,21 @@ function setCaption(element, caption) {
 // CR LF and CR end a line.
 const displayText = (text) => text.replace(/\r\n/g, '\n').replace(/\r/g, '\n');
 
-const locale = {
-    decimalSeparator() {
+// The browser's language's decimal separator, looked up once: making a number format is slow.
+const locale = (() => {
+    let separator = null;
+    const lookUp = () => {
         try {
             const part = new Intl.NumberFormat(navigator.language).formatToParts(1.5).find((p) => p.type === 'decimal');
             return part ? part.value : '.';
         } catch (e) {
             return '.';
         }
-    },
-};
+    };
+    return {
+        decimalSeparator() {
+            if (separator === null) separator = lookUp();
+            return separator;
+        },
+    };
+})();

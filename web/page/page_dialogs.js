@@ -3,16 +3,27 @@
 // One of the parts of the page's script that assemble.py puts into one function: each part sees
 // the names the others declare.
 
-// ---- Modal dialogs, placed like the desktop's at a position in pixels from the top left.
+// ---- Modal dialogs, placed like the desktop's at a position in pixels from the top left. There is
+// one input box and one message box, made at their first use and used again for every question, so
+// a lesson of many runs leaves no dialogs behind.
 const dialogs = (() => {
-    const make = (title) => {
+    // A closed dialog gives the focus back to the control that had it, or on from it where it has
+    // been disabled or hidden meanwhile, as on the desktop; never to the page.
+    const giveFocusBack = (control) => focusOnFrom(control);
+    const button = (caption) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = caption;
+        return b;
+    };
+    // A dialog with its title bar, its body and its row of buttons, kept in the page: ask(title)
+    // opens it and gives a promise that answer(value) settles (a button, Enter, Escape).
+    const make = (kind, body, buttons) => {
         const dialog = document.createElement('dialog');
-        dialog.className = 'tamrel-dialog';
+        dialog.className = 'tamrel-dialog ' + kind;
         const bar = document.createElement('div');
         bar.className = 'titlebar';
-        // A title bar shows one line: the leading CRs of some titles go.
-        bar.textContent = title.replace(/[\r\n]/g, '');
-        bar.id = 'dialog-title-' + Math.random().toString(36).slice(2);
+        bar.id = 'dialog-title-' + kind;
         dialog.setAttribute('aria-labelledby', bar.id);
         // What is announced while the dialog is open (a11y.announce).
         const live = document.createElement('div');
@@ -20,90 +31,85 @@ const dialogs = (() => {
         live.setAttribute('role', 'status');
         live.setAttribute('aria-live', 'polite');
         live.setAttribute('aria-atomic', 'true');
-        dialog.append(bar, live);
-        return dialog;
-    };
-    // A closed dialog gives the focus back to the control that had it, or on from it where it has
-    // been disabled or hidden meanwhile, as on the desktop; never to the page.
-    const giveFocusBack = (control) => focusOnFrom(control);
-    const place = (dialog, left, top) => {
-        const width = dialog.offsetWidth;
-        const height = dialog.offsetHeight;
-        dialog.style.left = Math.max(0, Math.min(left, window.innerWidth - width)) + 'px';
-        dialog.style.top = Math.max(0, Math.min(top, window.innerHeight - height)) + 'px';
-    };
-    const buttonRow = (...buttons) => {
         const row = document.createElement('div');
         row.className = 'buttons';
         row.append(...buttons);
-        return row;
+        dialog.append(bar, live, ...body, row);
+        document.body.append(dialog);
+        const open = { dialog, bar, finish: null };
+        // The question's promise is settled once, by whichever way out comes first.
+        open.ask = (title) => new Promise((resolve) => {
+            // A title bar shows one line: the leading CRs of some titles go.
+            bar.textContent = title.replace(/[\r\n]/g, '');
+            const before = document.activeElement;
+            open.finish = (value) => {
+                if (!open.finish) return;
+                open.finish = null;
+                dialog.close();
+                giveFocusBack(before);
+                resolve(value);
+            };
+            dialog.showModal();
+        });
+        open.answer = (value) => { if (open.finish) open.finish(value); };
+        return open;
     };
-    const button = (caption) => {
-        const b = document.createElement('button');
-        b.type = 'button';
-        b.textContent = caption;
-        return b;
+    let input = null;
+    const inputDialog = () => {
+        if (input) return input;
+        const label = document.createElement('label');
+        label.className = 'prompt';
+        const field = document.createElement('input');
+        field.type = 'text';
+        field.id = 'dialog-input';
+        label.htmlFor = field.id;
+        const ok = button('OK');
+        const cancel = button('Abbrechen');
+        input = make('input', [label, field], [ok, cancel]);
+        Object.assign(input, { label, field });
+        ok.addEventListener('click', () => input.answer(field.value));
+        cancel.addEventListener('click', () => input.answer(''));
+        input.dialog.addEventListener('cancel', (e) => { e.preventDefault(); input.answer(''); });
+        field.addEventListener('keydown', (e) => {
+            if (e.key === 'Enter') { e.preventDefault(); input.answer(field.value); }
+        });
+        return input;
     };
+    let message = null;
+    const messageDialog = () => {
+        if (message) return message;
+        const text = document.createElement('div');
+        text.className = 'text';
+        const ok = button('OK');
+        message = make('message', [text], [ok]);
+        Object.assign(message, { text, ok });
+        ok.addEventListener('click', () => message.answer());
+        message.dialog.addEventListener('cancel', (e) => { e.preventDefault(); message.answer(); });
+        return message;
+    };
+
     return {
         inputBox(prompt, title, answer, left, top) {
             canvas.flush();
-            return new Promise((resolve) => {
-                const dialog = make(title);
-                dialog.classList.add('input');
-                const label = document.createElement('label');
-                label.className = 'prompt';
-                label.textContent = displayText(prompt);
-                const input = document.createElement('input');
-                input.type = 'text';
-                input.value = answer;
-                input.id = 'dialog-input-' + Math.random().toString(36).slice(2);
-                label.htmlFor = input.id;
-                const ok = button('OK');
-                const cancel = button('Abbrechen');
-                dialog.append(label, input, buttonRow(ok, cancel));
-                document.body.append(dialog);
-                const before = document.activeElement;
-                let answered = false;
-                const finish = (text) => {
-                    if (answered) return;
-                    answered = true;
-                    dialog.close();
-                    dialog.remove();
-                    giveFocusBack(before);
-                    resolve(text);
-                };
-                ok.addEventListener('click', () => finish(input.value));
-                cancel.addEventListener('click', () => finish(''));
-                dialog.addEventListener('cancel', (e) => { e.preventDefault(); finish(''); });
-                input.addEventListener('keydown', (e) => {
-                    if (e.key === 'Enter') { e.preventDefault(); finish(input.value); }
-                });
-                dialog.showModal();
-                place(dialog, left, top);
-                input.focus();
-                input.select();
-            });
+            const box = inputDialog();
+            box.label.textContent = displayText(prompt);
+            box.field.value = answer;
+            const asked = box.ask(title);
+            fit.place(box.dialog, left, top);
+            box.field.focus();
+            box.field.select();
+            return asked;
         },
         messageBox(text, title) {
             canvas.flush();
-            return new Promise((resolve) => {
-                const dialog = make(title);
-                dialog.classList.add('message');
-                const body = document.createElement('div');
-                body.className = 'text';
-                body.textContent = displayText(text);
-                const ok = button('OK');
-                dialog.append(body, buttonRow(ok));
-                document.body.append(dialog);
-                const before = document.activeElement;
-                const finish = () => { dialog.close(); dialog.remove(); giveFocusBack(before); resolve(); };
-                ok.addEventListener('click', finish);
-                dialog.addEventListener('cancel', (e) => { e.preventDefault(); finish(); });
-                dialog.showModal();
-                dialog.style.left = Math.max(0, (window.innerWidth - dialog.offsetWidth) / 2) + 'px';
-                dialog.style.top = Math.max(0, (window.innerHeight - dialog.offsetHeight) / 2) + 'px';
-                ok.focus();
-            });
+            const box = messageDialog();
+            box.text.textContent = displayText(text);
+            box.text.scrollTop = 0;
+            const asked = box.ask(title);
+            fit.place(box.dialog, (window.innerWidth - box.dialog.offsetWidth) / 2 / fit.scale,
+                      (window.innerHeight - box.dialog.offsetHeight) / 2 / fit.scale);
+            box.ok.focus();
+            return asked;
         },
     };
 })();

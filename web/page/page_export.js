@@ -23,9 +23,11 @@ const exportsOf = {
             copied = Promise.reject(e);
         }
         png.catch(() => {});
+        // Where neither may be written (a sandboxed frame, a refused permission), a notice says so.
         copied.catch(() => {
-            if (table !== null && navigator.clipboard) navigator.clipboard.writeText(table).catch(() => {});
-        });
+            if (table === null || !navigator.clipboard) return Promise.reject(new Error('no clipboard'));
+            return navigator.clipboard.writeText(table);
+        }).catch(() => notices.show('noCopy'));
     },
     savePicture() {
         canvas.element.toBlob((png) => {

@@ -16,9 +16,11 @@ const speed = (() => {
     let thumb = null;
     const arrowWidth = 17;
     const thumbWidth = 16;
+    // The thumb's place as a share of the track, so it stands at its value while the window is
+    // still hidden (and has no width to measure) and at any size the window is shown at.
     const render = () => {
-        const track = bar.clientWidth - 2 * arrowWidth - thumbWidth;
-        thumb.style.left = (arrowWidth + Math.round((value - minimum) / (maximum - minimum) * track)) + 'px';
+        const share = (value - minimum) / (maximum - minimum);
+        thumb.style.left = 'calc(' + arrowWidth + 'px + (100% - ' + (2 * arrowWidth + thumbWidth) + 'px) * ' + share + ')';
         bar.setAttribute('aria-valuenow', String(value));
         bar.setAttribute('aria-valuetext', value + (value < 20 ? ', so schnell wie möglich' : ''));
     };
@@ -66,9 +68,11 @@ const speed = (() => {
             thumb = element.querySelector('.thumb');
             let dragging = false;
             const valueAt = (clientX) => {
-                const box = bar.getBoundingClientRect();
-                const track = box.width - 2 * arrowWidth - thumbWidth;
-                const x = clientX - box.left - arrowWidth - thumbWidth / 2;
+                // The bar as it is shown, scaled with its window.
+                const box = fit.rectOf(bar);
+                const k = fit.scale;
+                const track = box.width - (2 * arrowWidth + thumbWidth) * k;
+                const x = clientX - box.left - (arrowWidth + thumbWidth / 2) * k;
                 return minimum + Math.round(Math.max(0, Math.min(1, x / track)) * (maximum - minimum));
             };
             bar.addEventListener('pointerdown', (e) => {
@@ -86,14 +90,14 @@ const speed = (() => {
                     repeatAfter(repeatDelay);
                 } else if (part && part.classList.contains('thumb')) dragging = true;
                 else {
-                    const box = thumb.getBoundingClientRect();
+                    const box = fit.rectOf(thumb);
                     request(e.clientX < box.left ? current() - 1 : current() + 1);
                 }
             });
             bar.addEventListener('pointermove', (e) => {
                 if (dragging) request(valueAt(e.clientX));
                 if (!repeat) return;
-                const box = repeat.arrow.getBoundingClientRect();
+                const box = fit.rectOf(repeat.arrow);
                 const on = e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom;
                 if (on === repeat.on) return;
                 repeat.on = on;

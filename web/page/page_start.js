@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starts the page once the program's WebAssembly is ready.
+// Starts the page once the program's WebAssembly is ready, or says why it cannot.
 
 var Module = typeof Module !== 'undefined' ? Module : {};
+Module.onAbort = (reason) => TamrelPage.notices.startFailed(reason);
 Module.onRuntimeInitialized = () => {
     const go = () => TamrelPage.start();
     // The canvas measures its texts: the fonts are there first.

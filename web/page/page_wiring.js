@@ -19,7 +19,11 @@ function wire() {
     byId('restart').addEventListener('click', () => window.location.reload());
     byId('menuCopyValues').addEventListener('click', () => { hideContextMenu(); events.post(Event.CopyValues); });
     byId('menuCopyPicture').addEventListener('click', () => { hideContextMenu(); events.post(Event.CopyPicture); });
+    // Ctrl+S for a hand without a keyboard.
+    byId('menuSavePicture').addEventListener('click', () => { hideContextMenu(); events.post(Event.SavePicture); });
     byId('canvas').addEventListener('contextmenu', (e) => { e.preventDefault(); showContextMenu(e.clientX, e.clientY); });
+    openMenuOnLongPress(byId('canvas'));
+    notices.attach();
     byId('canvasMenu').addEventListener('keydown', (e) => { if (e.key === 'Escape') hideContextMenu(); });
     document.addEventListener('pointerdown', (e) => { if (!e.target.closest('#canvasMenu')) hideContextMenu(); });
 
@@ -45,7 +49,7 @@ function wire() {
         }
         if ((e.shiftKey && e.key === 'F10') || e.key === 'ContextMenu') {
             e.preventDefault();
-            const box = byId('canvas').getBoundingClientRect();
+            const box = fit.rectOf(byId('canvas'));
             showContextMenu(box.left + box.width / 2, box.top + box.height / 2);
             return;
         }
@@ -81,7 +85,23 @@ function wire() {
         });
     }
 
+    // Full screen for a projector, where the browser offers it (the button hides where it does not).
+    const full = byId('fullscreen');
+    const root = document.documentElement;
+    if (document.fullscreenEnabled && root.requestFullscreen) {
+        full.hidden = false;
+        full.addEventListener('click', () => {
+            if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+            else root.requestFullscreen().catch(() => {});
+        });
+        document.addEventListener('fullscreenchange', () => {
+            full.textContent = document.fullscreenElement ? 'Vollbild beenden' : 'Vollbild';
+        });
+    }
+
+    // A new size of the browser window, another zoom or screen: the windows take the scale that fits.
     window.addEventListener('resize', () => {
+        fit.choose();
         for (const id of ['frmTamrel3', 'frmTamrel2']) if (!byId(id).hidden) centre(byId(id));
         events.post(Event.RatioChanged);
     });
@@ -89,11 +109,13 @@ function wire() {
 }
 
 const page = {
-    Event, events, canvas, controls, dialogs, a11y, windows, exports: exportsOf, locale, clock,
+    Event, events, canvas, controls, dialogs, a11y, windows, exports: exportsOf, locale, clock, notices,
     ready: false,
     start() {
         layOut();
+        fit.measure();
         wire();
+        fit.choose();
         page.ready = true;
         events.post(Event.MenuLoad);
     },

@@ -22,6 +22,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import struct
 import subprocess
 import sys
@@ -189,12 +190,26 @@ def core_trace():
     return ia, currents
 
 
+def chromium_only(test):
+    """Skips a check that needs one of Chromium's own DevTools commands (metrics, touch input)."""
+    if test.driver.name != "chromium":
+        test.skipTest("needs Chromium's DevTools protocol")
+
+
 class BrowserTestCase(unittest.TestCase):
     scale = 1
+    # The page's viewport in CSS pixels.
+    viewport = engines.VIEWPORT
 
     @classmethod
     def setUpClass(cls):
         cls.driver = start_browser(cls.scale)
+        if cls.viewport != engines.VIEWPORT:
+            cls.driver.set_viewport(*cls.viewport)
+            got = tuple(cls.driver.js("return [innerWidth, innerHeight];"))
+            if got != tuple(cls.viewport):
+                cls.driver.quit()
+                raise unittest.SkipTest("%s shows %d x %d, not %d x %d, on this screen" % ((cls.driver.name,) + got + cls.viewport))
 
     @classmethod
     def tearDownClass(cls):
@@ -613,6 +628,26 @@ class SpeedBarMouse(BrowserTestCase):
         self.assertEqual(now(), start + 1)
 
 
+    def test_the_thumb_stands_at_the_value_from_the_moment_the_window_opens(self):
+        p = self.page
+        # Where the thumb's left edge belongs: beyond the left arrow, its share of the track along.
+        place = ("const bar = document.getElementById('hsbSpeed'); const thumb = bar.querySelector('.thumb');"
+                 "const b = bar.getBoundingClientRect(); const k = b.width / bar.offsetWidth;"
+                 "const left = (thumb.getBoundingClientRect().left - b.left) / k - bar.clientLeft;"
+                 "const share = (Number(bar.getAttribute('aria-valuenow')) - 10) / 90;"
+                 "return [left, 17 + share * (bar.clientWidth - 50)];")
+        for visit in ("first", "again"):
+            with self.subTest(visit):
+                p.click("cmda")
+                p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+                left, want = p.js(place)
+                self.assertLess(abs(left - want), 1, "the thumb at value 50")
+                self.driver.keys("#hsbSpeed", Keys.HOME)
+                p.wait(lambda: p.js(place)[0] < 18, "the thumb at the fast end")
+                p.click("cmdNeu")
+                p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+
+
 class Accessibility(BrowserTestCase):
     def test_every_control_has_a_german_name_and_the_picture_a_text(self):
         p = self.page
@@ -637,6 +672,89 @@ class Accessibility(BrowserTestCase):
         for key, want in ((Keys.ARROW_LEFT, 49), (Keys.ARROW_RIGHT, 50), (Keys.HOME, 10), (Keys.END, 100)):
             self.driver.keys("#hsbSpeed", key)
             p.wait(lambda: now() == want, "the value %d" % want)
+
+
+class TouchAlone(BrowserTestCase):
+    """A class on tablets: every step by a finger, through Chromium's touch input."""
+
+    def setUp(self):
+        chromium_only(self)
+        self.driver.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        super().setUp()
+
+    def tearDown(self):
+        super().tearDown()
+        self.driver.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def touch(self, kind, x=0, y=0):
+        self.driver.cdp("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
+
+    def centre(self, selector):
+        return self.page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+
+    def tap(self, selector):
+        x, y = self.centre(selector)
+        self.touch("touchStart", x, y)
+        self.touch("touchEnd")
+
+    def menu_shown(self):
+        return self.page.shown("canvasMenu")
+
+    def test_a_run_copied_by_touch_alone(self):
+        p = self.page
+        self.tap("#cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.tap("#cmdStart")
+        for text in ("10.5", "2", ".3"):
+            p.dialog()
+            self.driver.keys("dialog[open] input", Keys.CONTROL, "a")
+            self.driver.keys("dialog[open] input", text)
+            self.tap("dialog[open] .buttons button")
+        # The fast end, by a finger held on the left arrow.
+        x, y = self.centre("#hsbSpeed .arrow.left")
+        self.touch("touchStart", x, y)
+        p.wait(lambda: p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');") == "10",
+               "the fast end")
+        self.touch("touchEnd")
+        p.run_ended()
+
+        # A tap on the picture and a finger that slides away open nothing; a finger held still does.
+        x, y = self.centre("#canvas")
+        self.tap("#canvas")
+        self.frames(45)
+        self.assertFalse(self.menu_shown())
+        self.touch("touchStart", x, y)
+        self.touch("touchMove", x + 30, y)
+        self.frames(45)
+        self.touch("touchEnd")
+        self.assertFalse(self.menu_shown())
+        self.touch("touchStart", x, y)
+        p.wait(self.menu_shown, "the picture's menu")
+        self.touch("touchEnd")
+        at = p.js("const r = document.getElementById('canvasMenu').getBoundingClientRect(); return [r.left, r.top];")
+        self.assertEqual(at, [x, y])
+        self.tap("#menuCopyValues")
+        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard").decode("utf-8")
+        self.assertTrue(text.startswith("Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t"), text)
+        self.assertFalse(self.menu_shown())
+        # Saving, which a keyboard does by Ctrl+S.
+        self.touch("touchStart", x, y)
+        p.wait(self.menu_shown, "the picture's menu")
+        self.touch("touchEnd")
+        self.tap("#menuSavePicture")
+        path = os.path.join(self.driver.downloads, "Tamrel-Quisbo-Experiment.png")
+        p.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the download")
+
+        # The Kurz-Halt by a finger held on the bar, and back to the menu.
+        x, y = self.centre("#hsbSpeed")
+        self.touch("touchStart", x + 30, y)
+        p.wait(lambda: p.js("return TamrelPage.controls.speedHeld();"), "the halt")
+        self.touch("touchEnd")
+        p.wait(lambda: not p.js("return TamrelPage.controls.speedHeld();"), "the halt to end")
+        self.tap("#cmdNeu")
+        p.wait(lambda: p.shown("frmTamrel3"), "the menu")
 
 
 class Keyboard(BrowserTestCase):
@@ -670,6 +788,112 @@ class Keyboard(BrowserTestCase):
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
         self.driver.keys("#hsbSpeed", Keys.ENTER)
         self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
+
+
+class Lesson(BrowserTestCase):
+    def counts(self):
+        """The page's nodes and event listeners, after a full garbage collection (Chromium's own
+        counters), and the nodes in the document itself."""
+        for _ in range(3):
+            self.driver.cdp("HeapProfiler.collectGarbage", {})
+        self.driver.cdp("Performance.enable", {})
+        metrics = {m["name"]: m["value"] for m in self.driver.cdp("Performance.getMetrics", {})["metrics"]}
+        in_document = self.page.js("const w = document.createTreeWalker(document); let n = 1;"
+                                   "while (w.nextNode()) ++n; return n;")
+        return metrics["Nodes"], metrics["JSEventListeners"], in_document
+
+    def test_a_lesson_of_forty_runs_and_sweeps_leaves_nothing_behind(self):
+        chromium_only(self)
+        p = self.page
+        answered = 0
+
+        def visit(mode, runs, answers):
+            nonlocal answered
+            p.click(mode)
+            p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+            p.click("cmdtext")
+            p.dialog()
+            self.driver.click("dialog[open] .buttons button")
+            for _ in range(runs):
+                p.click("cmdStart")
+                for text in answers:
+                    p.dialog()
+                    p.answer(text)
+                    answered += 1
+                p.fastest()
+                if mode == "cmda":
+                    p.run_ended()
+                else:
+                    p.wait(lambda: not p.shown("cmdStart"), "the curve", timeout=120)
+            p.click("cmdNeu")
+            p.wait(lambda: p.shown("frmTamrel3"), "the menu")
+
+        # Eight times four runs and a sweep, the help box read at each visit.
+        visit("cmda", 4, ("10.5", "2", ".3"))
+        visit("cmdb", 1, ("1", "2", ".3"))
+        before, answered_before = self.counts(), answered
+        for _ in range(7):
+            visit("cmda", 4, ("10.5", "2", ".3"))
+            visit("cmdb", 1, ("1", "2", ".3"))
+        after = self.counts()
+        self.assertEqual(after[1:], before[1:], "listeners and the document's nodes")
+        # Chromium's edit history keeps what each typed answer replaced in the field (two text nodes,
+        # up to its own bound of steps); beyond that nothing of a dialog may stay.
+        self.assertLessEqual(after[0] - before[0], 2 * (answered - answered_before), "nodes")
+
+
+class Fonts(BrowserTestCase):
+    FACES = [("LiberationSans-Regular.ttf", "normal", "normal"), ("LiberationSans-Bold.ttf", "bold", "normal"),
+             ("LiberationSans-Italic.ttf", "normal", "italic"), ("LiberationSans-BoldItalic.ttf", "bold", "italic")]
+
+    def test_the_pages_fonts_draw_every_text_as_the_whole_faces_do(self):
+        p = self.page
+        # Every text the page shows: the windows, the help box, what the canvas draws in the idle
+        # scene and in a run, and the characters a user may type.
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.click("cmdtext")
+        texts = [p.dialog()["prompt"]]
+        self.driver.click("dialog[open] .buttons button")
+        texts += p.js("""
+            const drawn = [];
+            const text = TamrelPage.canvas.text;
+            TamrelPage.canvas.text = function (t, ...rest) { drawn.push(t); return text.call(this, t, ...rest); };
+            try { Module._tamrel_draw_comparison_run(); } finally { TamrelPage.canvas.text = text; }
+            return drawn.concat([document.body.innerText]);""")
+        texts.append("".join(chr(c) for c in [*range(0x20, 0x7F), *range(0xA0, 0x100)]) + "–—‚‘’„“”•…€")
+        faces = []
+        for name, weight, style in self.FACES:
+            with open(os.path.join(ARGS.fonts, name), "rb") as f:
+                faces.append([base64.b64encode(f.read()).decode("ascii"), weight, style])
+        # Drawn once with the page's faces and once with the whole ones, line by line at the sizes
+        # the program uses: the same advances and the same pixels.
+        differ = p.d.js_async("""
+            const [faces, texts, done] = arguments;
+            const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+            Promise.all(faces.map(([data, weight, style]) =>
+                new FontFace('Whole', bytes(data), { weight, style }).load().then((f) => document.fonts.add(f))))
+            .then(() => Promise.all(['normal', 'bold', 'italic', 'bold italic'].flatMap((look) =>
+                ['"Liberation Sans"', 'Whole'].map((family) => document.fonts.load(look + ' 16px ' + family)))))
+            .then(() => {
+                const out = [];
+                const c = document.createElement('canvas');
+                c.width = 2400; c.height = 40;
+                const g = c.getContext('2d', { willReadFrequently: true });
+                const lines = texts.flatMap((t) => t.split(/[\\r\\n]+/)).filter((l) => l.trim());
+                for (const font of ['16px', 'bold 16px', 'italic 16px', 'bold italic 16px', '19px', 'bold 18px', '13px', '11px'])
+                    for (const line of lines) {
+                        const look = (family) => {
+                            g.fillStyle = '#fff'; g.fillRect(0, 0, c.width, c.height);
+                            g.fillStyle = '#000'; g.font = font + ' ' + family; g.fillText(line, 2, 28);
+                            return [g.measureText(line).width, new Uint32Array(g.getImageData(0, 0, c.width, c.height).data.buffer)];
+                        };
+                        const [ours, whole] = [look('"Liberation Sans"'), look('Whole')];
+                        if (ours[0] !== whole[0] || ours[1].some((v, i) => v !== whole[1][i])) out.push([font, line, ours[0], whole[0]]);
+                    }
+                done(out);
+            }, (e) => done(['the whole faces', String(e)]));""", faces, texts)
+        self.assertEqual(differ, [])
 
 
 class ScreenReader(BrowserTestCase):
@@ -775,12 +999,17 @@ class ScreenReader(BrowserTestCase):
 
 
 class PictureAgreement(BrowserTestCase):
+    # The canvas's device pixels to the logical pixel: the device pixel ratio times the windows' scale.
+    ratio = 1
+
     def test_the_same_run_as_the_desktop_differs_only_in_its_texts(self):
         if not ARGS.desktop_render or not os.access(ARGS.desktop_render, os.X_OK):
             self.skipTest("no desktop build to compare with")
         p = self.page
-        p.click("cmda")
+        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
+        p.js("document.getElementById('cmda').click();")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.assertEqual(p.js("return TamrelPage.canvas.ratio();"), self.ratio)
         # Each text's cell in logical pixels, as the page prints it, with a pixel of room around it:
         # the two font renderers may shade and place a glyph's strokes differently, nothing else.
         cells = p.js("""
@@ -804,12 +1033,12 @@ class PictureAgreement(BrowserTestCase):
         web = decode_png(base64.b64decode(url.split(",", 1)[1]))
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "desktop.png")
-            subprocess.run([ARGS.desktop_render, path, "%g" % self.scale], check=True, capture_output=True)
+            subprocess.run([ARGS.desktop_render, path, "%g" % self.ratio], check=True, capture_output=True)
             with open(path, "rb") as f:
                 desktop = decode_png(f.read())
         self.assertEqual(web[:2], desktop[:2])
         width = web[0]
-        boxes = [[v * self.scale for v in cell] for cell in cells]
+        boxes = [[v * self.ratio for v in cell] for cell in cells]
 
         def in_text(x, y):
             # A device pixel belongs to a cell when its centre lies inside.
@@ -823,7 +1052,7 @@ class PictureAgreement(BrowserTestCase):
                 (in_texts if in_text(x, y) else elsewhere).append((x, y))
         total = len(web[2])
         print("\npicture at ratio %g: %d of %d pixels differ (%.3f %%): %d in the texts' cells, %d elsewhere"
-              % (self.scale, len(in_texts) + len(elsewhere), total, 100.0 * (len(in_texts) + len(elsewhere)) / total,
+              % (self.ratio, len(in_texts) + len(elsewhere), total, 100.0 * (len(in_texts) + len(elsewhere)) / total,
                  len(in_texts), len(elsewhere)), file=sys.stderr)
         # Lines, boxes, circles, points and the background are the same pixels.
         self.assertEqual(elsewhere[:10], [])
@@ -857,11 +1086,287 @@ class PictureAgreement(BrowserTestCase):
 
 
 class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
-    scale = 1.5
+    scale = ratio = 1.5
 
 
 class PictureAgreementAtRatioTwo(PictureAgreement):
-    scale = 2
+    scale = ratio = 2
+
+
+class PictureAgreementOnAProjector(PictureAgreement):
+    # Full screen on 1920 x 1080: the windows at 1.75, as the desktop's projector view.
+    viewport = (1920, 1080)
+    ratio = 1.75
+
+    @classmethod
+    def setUpClass(cls):
+        if ARGS.engine == "webkit":
+            raise unittest.SkipTest("WebKitGTK's driver can stall while its window is resized")
+        super().setUpClass()
+
+
+# Where an element inside a window is shown, in the viewport's CSS pixels, for the scale in
+# arguments[1]: WebKit measures zoomed elements in their own, unzoomed units, which the window (not
+# zoomed) and its title bar (zoomed) tell apart.
+SHOWN = """const shown = (e) => {
+    const r = e.getBoundingClientRect(); const w = e.closest('.window'); const scale = arguments[1]; let k = 1;
+    if (w && w !== e && scale !== 1) {
+        const m = (w.getBoundingClientRect().width - 2 * w.clientLeft) / w.querySelector('.titlebar').getBoundingClientRect().width;
+        if (Math.abs(m - scale) < Math.abs(m - 1)) k = scale;
+    }
+    return {left: r.left * k, top: r.top * k, right: r.right * k, bottom: r.bottom * k, width: r.width * k, height: r.height * k};
+};
+"""
+
+
+class FitEveryScreen(unittest.TestCase):
+    """The windows as a whole at the scale that fits the browser window, from the smallest window to
+    a projector: everything inside it, the canvas crisp at the device pixel ratio times the scale,
+    the pointer where the eye sees it, the dialogs at their places scaled."""
+
+    # name, the browser window in CSS pixels, its device pixel ratio, the canvas's ratio
+    CASES = [
+        ("a phone upright", (390, 844), 3, 1.5),
+        ("a laptop's page zoomed to 200 %", (683, 384), 2, 1.25),
+        ("the smallest window", (320, 320), 1, 0.40625),
+        ("a projector in full screen", (1920, 1080), 1, 1.75),
+    ]
+
+    def test_the_windows_fit_the_browser_window(self):
+        if ARGS.engine == "webkit":
+            self.skipTest("WebKitGTK's window here is never narrower than 447 CSS pixels, and its driver can stall "
+                          "while it is resized")
+        for name, viewport, device_ratio, ratio in self.CASES:
+            with self.subTest(name):
+                # (An engine that cannot be started at the device pixel ratio skips the case.)
+                driver = start_browser(device_ratio)
+                try:
+                    driver.set_viewport(*viewport)
+                    self.check_fit(Page(driver), viewport, device_ratio, ratio)
+                finally:
+                    driver.quit()
+
+    def inside(self, page, selector, scale):
+        """The elements of `selector` that are shown and reach out of the browser window, or under
+        the full-screen button."""
+        return page.js(SHOWN + """
+            const out = [];
+            const button = document.getElementById('fullscreen').getBoundingClientRect();
+            for (const e of document.querySelectorAll(arguments[0])) {
+                if (e.offsetParent === null && getComputedStyle(e).position !== 'fixed') continue;
+                const r = shown(e);
+                if (r.width === 0) continue;
+                const under = r.left < button.right && r.right > button.left && r.top < button.bottom && r.bottom > button.top;
+                if (r.left < 0 || r.top < 0 || r.right > innerWidth + 0.01 || r.bottom > innerHeight + 0.01 || under)
+                    out.push([e.id || e.className, r.left, r.top, r.right, r.bottom]);
+            }
+            return out;""", selector, scale)
+
+    def check_fit(self, p, viewport, device_ratio, ratio):
+        p.open("file://" + os.path.abspath(ARGS.page))
+        got = p.js("return [innerWidth, innerHeight];")
+        if got != list(viewport):
+            self.skipTest("%s shows %d x %d, not %d x %d, on this screen" % ((p.d.name,) + tuple(got) + viewport))
+        self.assertTrue(p.shown("fullscreen"))
+        scale = ratio / device_ratio
+        self.assertEqual(self.inside(p, "#frmTamrel3, #frmTamrel3 .client > *", scale), [])
+        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
+        p.js("document.getElementById('cmda').click();")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        self.assertEqual(p.js("return TamrelPage.canvas.ratio();"), ratio)
+        self.assertEqual(self.inside(p, "#frmTamrel2, #frmTamrel2 .client > *", scale), [])
+
+        # Crisp: each of the canvas's pixels on one device pixel of the screen (above the controls,
+        # which lie over the canvas from 299 units down, and off the edges, which the window's frame
+        # and title bar may shade where they end between two device pixels).
+        box = p.js(SHOWN + "const c = document.getElementById('canvas'); const r = shown(c);"
+                   "return [c.width, c.height, r.left * devicePixelRatio, r.top * devicePixelRatio,"
+                   " r.width * devicePixelRatio, r.height * devicePixelRatio];", None, scale)
+        self.assertEqual(box[:2], [int(758 * ratio + 0.5), int(573 * ratio + 0.5)])
+        # (The layout's own unit is 1/64 pixel.)
+        for got, want in zip(box[2:], [round(box[2]), round(box[3]), box[0], box[1]]):
+            self.assertAlmostEqual(got, want, delta=1 / 32)
+        picture = decode_png(base64.b64decode(p.js("return document.getElementById('canvas').toDataURL();").split(",", 1)[1]))
+        screen = decode_png(p.d.screenshot())
+        left, top = round(box[2]), round(box[3])
+        width = picture[0]
+        differ = sum(1 for y in range(2, int(299 * 1.4325 * ratio), 7) for x in range(2, width - 2)
+                     if picture[2][y * width + x] != screen[2][(top + y) * screen[0] + left + x])
+        self.assertEqual(differ, 0, "pixels of the canvas shown otherwise on the screen")
+
+        # The pointer where the eye sees it: the thumb dragged to where value 70 is drawn.
+        # The bar is 145 logical pixels wide: a frame of 1, arrows of 17, a thumb of 16.
+        to = p.js(SHOWN + "const r = shown(document.getElementById('hsbSpeed'));"
+                  "const thumb = shown(document.querySelector('#hsbSpeed .thumb'));"
+                  "const k = arguments[1];"
+                  "return [r.left + (1 + 17 + 8 + (143 - 50) * 60 / 90) * k, thumb.left + thumb.width / 2,"
+                  " thumb.top + thumb.height / 2, r.width];", None, scale)
+        self.assertAlmostEqual(to[3], 145 * scale, delta=0.01)
+        p.d.mouse("move", to[1], to[2])
+        p.d.mouse("down", to[1], to[2])
+        p.d.mouse("move", to[0], to[2])
+        p.d.mouse("up", to[0], to[2])
+        # Within a step of the pointer, which moves by whole CSS pixels.
+        near = 1 + 90 / (93 * scale)
+        p.wait(lambda: abs(int(p.js("return document.getElementById('hsbSpeed').getAttribute('aria-valuenow');")) - 70)
+               <= near, "the value under the pointer")
+
+        # The first dialog at its twips from the top left (4100, 6500: 273, 433 pixels), scaled.
+        p.js("document.getElementById('cmdStart').click();")
+        p.dialog()
+        self.assertEqual(self.inside(p, "dialog[open]", scale), [])
+        placed = p.js("const d = document.querySelector('dialog[open]'); const r = d.getBoundingClientRect();"
+                      "const bar = d.querySelector('.titlebar').getBoundingClientRect();"
+                      "const own = document.querySelector('#frmTamrel2 .titlebar').getBoundingClientRect();"
+                      "return [r.left, r.top, r.width, r.height, bar.height, own.height];")
+        # Scaled with the windows: its title bar as tall as the window's.
+        self.assertEqual(placed[4], placed[5])
+        # (kept inside the browser window by its size in whole pixels)
+        self.assertAlmostEqual(placed[0], max(0, min(273 * scale, viewport[0] - placed[2])), delta=1)
+        self.assertAlmostEqual(placed[1], max(0, min(433 * scale, viewport[1] - placed[3])), delta=1)
+        self.assertEqual(p.browser_errors(), [])
+
+    def test_the_full_screen_button_takes_the_page_into_full_screen_and_out(self):
+        driver = start_browser()
+        try:
+            p = Page(driver)
+            p.open("file://" + os.path.abspath(ARGS.page))
+            caption = lambda: p.js("return document.getElementById('fullscreen').textContent;")
+            p.js("const root = document.documentElement; const ask = root.requestFullscreen;"
+                 "root.requestFullscreen = function () { window.fullscreenAsked = true; return ask.apply(this, arguments); };")
+            p.click("fullscreen")
+            self.assertTrue(p.js("return window.fullscreenAsked === true;"))
+            try:
+                p.wait(lambda: p.js("return !!document.fullscreenElement;"), "full screen", timeout=10)
+            except AssertionError:
+                # A browser on a bare X server without a window manager may not go full screen.
+                if driver.name == "chromium":
+                    raise
+                self.skipTest("%s asked for full screen, but does not go there on this display" % driver.name)
+            p.wait(lambda: caption() == "Vollbild beenden", "the button's new caption")
+            p.click("fullscreen")
+            p.wait(lambda: not p.js("return !!document.fullscreenElement;"), "the window again")
+            p.wait(lambda: caption() == "Vollbild", "the button's first caption again")
+        finally:
+            driver.quit()
+
+
+def serve(folder, headers=()):
+    """A web server for the folder on a free port, sending the extra headers with every answer, and
+    its address; shut it down when done."""
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def end_headers(self):
+            for name, value in headers:
+                self.send_header(name, value)
+            super().end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+class SaysWhyItCannotStart(unittest.TestCase):
+    """A page that cannot start shows a German sentence that says what to do, never a bare backdrop."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.driver = start_browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+
+    def sentence(self, page):
+        """The sentence while it is on screen, else None."""
+        return page.js("const s = document.getElementById('starting'); const r = s && s.getBoundingClientRect();"
+                       "return s && !s.hidden && r.width > 0 ? document.getElementById('startingText').textContent"
+                       " .replace(/\\s+/g, ' ') : null;")
+
+    def test_each_way_of_failing_leaves_a_sentence_that_says_why(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(ARGS.page, "rb") as f:
+                whole = f.read()
+            for share in (0.1, 0.6):
+                with open(os.path.join(folder, "cut%d.html" % (share * 100)), "wb") as f:
+                    f.write(whole[:int(len(whole) * share)])
+            sites = {}
+            for name, change in (("damaged", "tamrel.wasm"), ("no-wasm", "tamrel.wasm"), ("no-js", "tamrel.js")):
+                sites[name] = os.path.join(folder, name)
+                shutil.copytree(ARGS.site, sites[name])
+                if name == "damaged":
+                    with open(os.path.join(sites[name], change), "r+b") as f:
+                        f.seek(100)
+                        f.write(b"\xff" * 64)
+                else:
+                    os.remove(os.path.join(sites[name], change))
+            plain, plain_url = serve(folder)
+            strict, strict_url = serve(os.path.abspath(ARGS.site), [("Content-Security-Policy", "default-src 'self'")])
+            # what is opened, words the sentence holds
+            cases = [
+                ("the file cut short in its style", "file://" + os.path.join(folder, "cut10.html"), "tamrel.html selbst"),
+                ("the file cut short in its script", "file://" + os.path.join(folder, "cut60.html"), "tamrel.html selbst"),
+                ("a damaged WebAssembly", plain_url + "damaged/index.html", "beschädigt"),
+                ("site/ without tamrel.wasm", plain_url + "no-wasm/index.html", "fehlt"),
+                ("site/ without tamrel.js", plain_url + "no-js/index.html", "fehlt"),
+                ("site/index.html opened from a disk", "file://" + os.path.abspath(os.path.join(ARGS.site, "index.html")),
+                 "einzelne Datei tamrel.html"),
+                ("a server's own policy", strict_url + "index.html", "Content-Security-Policy"),
+            ]
+            try:
+                p = Page(self.driver)
+                menu = lambda: p.js("const m = document.getElementById('frmTamrel3'); return !!m && !m.hidden;")
+                for name, url, words in cases:
+                    with self.subTest(name):
+                        self.driver.get(url)
+                        if "disk" in name and p.wait(lambda: menu() or words in (self.sentence(p) or ""), "a start", timeout=20):
+                            # Firefox loads the WebAssembly beside a page from a disk: then the program runs.
+                            if menu():
+                                self.assertIsNone(self.sentence(p))
+                                continue
+                        p.wait(lambda: words in (self.sentence(p) or ""), "the sentence with '%s'" % words, timeout=20)
+                        self.assertFalse(menu())
+                # A page that starts puts its menu in the sentence's place.
+                p.open("file://" + os.path.abspath(ARGS.page))
+                self.assertIsNone(self.sentence(p))
+            finally:
+                plain.shutdown()
+                strict.shutdown()
+
+    def test_printing_where_a_frame_forbids_it_gives_a_notice(self):
+        # Served with the sandbox of a learning platform's frame that allows scripts alone.
+        server, url = serve(os.path.dirname(os.path.abspath(ARGS.page)), [("Content-Security-Policy", "sandbox allow-scripts")])
+        try:
+            p = Page(self.driver)
+            p.open(url + os.path.basename(ARGS.page))
+            p.click("cmda")
+            p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+            self.assertFalse(p.shown("notice"))
+            p.click("cmdDruck")
+            p.wait(lambda: p.shown("notice"), "the notice")
+            self.assertTrue(p.js("return document.getElementById('noticeText').textContent;").startswith(
+                "Drucken ist hier nicht erlaubt"))
+            p.click("noticeOk")
+            self.assertFalse(p.shown("notice"))
+        finally:
+            server.shutdown()
+
+    def test_copying_with_the_clipboard_refused_gives_a_notice(self):
+        chromium_only(self)
+        p = Page(self.driver)
+        p.open("file://" + os.path.abspath(ARGS.page))
+        try:
+            self.driver.cdp("Browser.setPermission", {"permission": {"name": "clipboard-write"}, "setting": "denied"})
+            p.run_mode_a()
+            p.run_ended()
+            self.driver.keys("#cmdStart", Keys.CONTROL, "c")
+            p.wait(lambda: p.shown("notice"), "the notice")
+            self.assertTrue(p.js("return document.getElementById('noticeText').textContent;").startswith(
+                "Kopieren ist hier nicht erlaubt"))
+        finally:
+            self.driver.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
 
 
 class WebServerFolder(unittest.TestCase):
@@ -890,6 +1395,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--trace", required=True, help="the command that prints core_trace's output")
     parser.add_argument("--desktop-render", default="")
+    parser.add_argument("--fonts", default="/usr/share/fonts/truetype/liberation2", help="the whole faces the page's are made from")
     parser.add_argument("--windows", required=True, help="the windows' description as the page was made from it")
     parser.add_argument("--texts", required=True, help="the test kit's texts.h")
     ARGS, rest = parser.parse_known_args()

@@ -37,8 +37,9 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 NAMES = ("chromium", "firefox", "webkit")
-# The size of the page's viewport in CSS pixels, in every engine.
-VIEWPORT = (1280, 1000)
+# The size of the page's viewport in CSS pixels, in every engine: the page's windows fit it at scale 1
+# at device pixel ratios 1, 1.5 and 2, with room beside them for the full-screen button.
+VIEWPORT = (1000, 660)
 # WebDriver's modifier keys: held while the other keys of a chord are typed.
 MODIFIERS = (Keys.CONTROL, Keys.SHIFT, Keys.ALT, Keys.META)
 
@@ -103,6 +104,14 @@ class Engine:
         raise NotImplementedError
 
     def quit(self):
+        raise NotImplementedError
+
+    def set_viewport(self, width, height):
+        """Sizes the page's viewport in CSS pixels (the browser window around it as it needs)."""
+        raise NotImplementedError
+
+    def screenshot(self):
+        """The viewport as a PNG, in device pixels."""
         raise NotImplementedError
 
     # -- built on those
@@ -206,6 +215,14 @@ class SeleniumEngine(Engine):
     def click(self, selector):
         self.d.find_element(By.CSS_SELECTOR, selector).click()
 
+    def set_viewport(self, width, height):
+        self.d.set_window_size(width, height)
+        inner = self.js("return [innerWidth, innerHeight];")
+        self.d.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+
+    def screenshot(self):
+        return self.d.get_screenshot_as_png()
+
     def quit(self):
         if self.d:
             self.d.quit()
@@ -222,7 +239,7 @@ def find_program(*names):
 
 class Chromium(SeleniumEngine):
     name = "chromium"
-    ratios = (1, 1.5, 2)
+    ratios = (1, 1.5, 2, 3)
 
     def __init__(self, ratio=1):
         super().__init__(ratio)
@@ -243,6 +260,8 @@ class Chromium(SeleniumEngine):
         options.add_experimental_option("prefs", {"intl.accept_languages": "de-DE,de"})
         self.d = webdriver.Chrome(service=Service(os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver")), options=options)
         self.version = "Chromium " + self.d.capabilities.get("browserVersion", "")
+        # --window-size is the window's, a little more than its viewport.
+        self.set_viewport(*VIEWPORT)
         self.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         self.cdp("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.downloads})
 
@@ -329,9 +348,7 @@ class WebKit(SeleniumEngine):
         self.d = Remote(command_executor="http://127.0.0.1:%d" % port, options=options)
         self.version = "WebKitGTK " + self.d.capabilities.get("browserVersion", "")
         # The outer window so that the viewport is the same size as the other engines'.
-        self.d.set_window_size(*VIEWPORT)
-        inner = self.js("return [innerWidth, innerHeight];")
-        self.d.set_window_size(2 * VIEWPORT[0] - inner[0], 2 * VIEWPORT[1] - inner[1])
+        self.set_viewport(*VIEWPORT)
 
     def clipboard(self, mime):
         return x_clipboard(mime)
@@ -472,9 +489,8 @@ class Firefox(Engine):
         self.version = "Firefox " + caps["capabilities"].get("browserVersion", "")
         self.call("session.subscribe", {"events": ["log.entryAdded"]})
         self.context = self.call("browsingContext.getTree", {})["contexts"][0]["context"]
-        self.call("browsingContext.setViewport", {"context": self.context,
-                                                  "viewport": {"width": VIEWPORT[0], "height": VIEWPORT[1]}})
         self.logged = []
+        self.set_viewport(*VIEWPORT)
 
     def call(self, method, params):
         self.next_id += 1
@@ -565,6 +581,12 @@ class Firefox(Engine):
         elif kind == "up":
             actions.append({"type": "pointerUp", "button": 0})
         self._perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": actions})
+
+    def set_viewport(self, width, height):
+        self.call("browsingContext.setViewport", {"context": self.context, "viewport": {"width": width, "height": height}})
+
+    def screenshot(self):
+        return base64.b64decode(self.call("browsingContext.captureScreenshot", {"context": self.context})["data"])
 
     def print_pdf(self):
         return base64.b64decode(self.call("browsingContext.print", {"context": self.context, "background": True})["data"])

@@ -8,5 +8,6 @@ shift
 . "$root/tools/xvfb.sh"
 dir=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$dir"' EXIT
-start_xvfb "$dir" 1920x1200
+# Room for a projector's viewport of 1920 x 1080 with the browser's own bars around it.
+start_xvfb "$dir" 2560x1600
 "$@"
