@@ -590,6 +590,40 @@ bool staysAboveBackdrop(const Rig& rig, const QWidget& window)
         4000);
 }
 
+// A point of the backdrop that no window above it covers (the program's own, the other program, a
+// desktop's panels and docks), so that a click there reaches the backdrop itself and not, say, a
+// panel's launcher; the lowest such point, below the program's windows. None: (-1, -1).
+QPoint uncoveredPointOf(const QWidget& backdrop)
+{
+    const std::vector<xcb_window_t> order = stacking();
+    const auto at = std::find(order.begin(), order.end(), frameOf(clientWindow(backdrop)));
+    if (at == order.end())
+        return {-1, -1};
+    std::vector<QRect> above;
+    for (auto window = at + 1; window != order.end(); ++window) {
+        auto attributes = owned(xcb_get_window_attributes_reply(
+            connection(), xcb_get_window_attributes(connection(), *window), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            above.push_back(screenRect(*window));
+    }
+    const QRect area = outerFrame(backdrop) & QGuiApplication::primaryScreen()->availableGeometry();
+    for (int y = area.bottom() - 10; y > area.top(); y -= 20)
+        for (int x = area.left() + 10; x < area.right(); x += 20)
+            if (std::none_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                return {x, y};
+    return {-1, -1};
+}
+
+// A click on the backdrop, where nothing covers it.
+bool clickBackdrop(const QWidget& backdrop)
+{
+    const QPoint free = uncoveredPointOf(backdrop);
+    if (free.x() < 0)
+        return false;
+    xdotool({"mousemove", QString::number(free.x()), QString::number(free.y()), "click", "1"});
+    return true;
+}
+
 // The program's windows a task bar lists: those the window manager manages, not left out of the task
 // bar and not transient for another window (task bars show such a window with its parent's entry).
 int taskBarEntries()
@@ -1017,7 +1051,7 @@ private slots:
         QCOMPARE(taskBarEntries(), 1);
 
         // Clicking the gradient: the menu stays above the backdrop.
-        xdotool({"mousemove", "640", "1000", "click", "1"});
+        QVERIFY(clickBackdrop(rig.program.backdrop()));
         QTest::qWait(300);
         QVERIFY(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()));
 
@@ -1193,7 +1227,7 @@ private slots:
                     becomesActive(window);
                     pressKeys("alt+F3");
                 });
-            check("click on the backdrop", [&] { xdotool({"mousemove", "640", "1015", "click", "1"}); });
+            check("click on the backdrop", [&] { QVERIFY(clickBackdrop(rig.program.backdrop())); });
         };
         rig.program.start();
         sendDown(rig.program.menu(), QStringLiteral("menu"));
@@ -1267,20 +1301,25 @@ private slots:
             program.setProcessEnvironment(environment);
             program.start(QStringLiteral(TAMREL_PROGRAM), {});
             QRect menu;
-            (void)waitFor(
+            const bool shown = waitFor(
                 [&] {
                     QProcess search;
                     search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Tamrel-Quisbo-Experiment$"});
                     search.waitForFinished();
                     const QByteArray id = search.readAllStandardOutput().trimmed();
-                    menu = id.isEmpty() ? QRect() : screenRect(id.split('\n').first().toUInt());
-                    return centredOn(menu, projector) && menu.width() > 500;
+                    if (id.isEmpty())
+                        return false;
+                    // Centred is the frame, as the window manager draws it; the factor shows in
+                    // the client area's size.
+                    const xcb_window_t window = id.split('\n').first().toUInt();
+                    menu = screenRect(window);
+                    return centredOn(screenRect(frameOf(window)), projector) && menu.width() > 500;
                 },
                 20000);
             program.kill();
             program.waitForFinished();
             *said = program.readAllStandardError();
-            return menu.size();
+            return shown ? menu.size() : QSize();
         };
         QByteArray said;
         QCOMPARE(started({QStringLiteral("TAMREL_PROJECTOR=1")}, &said), QSize(750, 434));

@@ -218,6 +218,14 @@ public:
             timer->setSingleShot(true);
             connect(timer, &QTimer::timeout, this, [this] { coverActiveWindow(); });
         }
+        // Once for the pointer and once more for its device: one answer to them both.
+        m_backToDialog.setSingleShot(true);
+        connect(&m_backToDialog, &QTimer::timeout, this, [this] { backToDialog(); });
+        auto input = xcb_query_extension_reply(
+            connection, xcb_query_extension(connection, std::strlen(kInputExtension), kInputExtension), nullptr);
+        if (input && input->present)
+            m_inputOpcode = input->major_opcode;
+        std::free(input);
         // Whatever brought the user back to the program (Alt+Tab, a task-bar entry, a pager, the end of
         // "show desktop"), the window that has become active gets the backdrop beneath it again.
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
@@ -271,6 +279,14 @@ public:
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY
             && ownWindow(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window)) {
             QTimer::singleShot(0, this, [this] { coverActiveWindow(); });
+            return false;
+        }
+        // A click on the backdrop while a dialog is open: Qt keeps the click from the backdrop (the
+        // dialog blocks every other window of the program), but the window manager has raised the
+        // backdrop over the lesson, and may have given the focus to another program's window that the
+        // click never touched (IceWM).
+        if (pressOnBackdrop(event) && QApplication::activeModalWidget()) {
+            m_backToDialog.start(0);
             return false;
         }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -346,6 +362,35 @@ private:
         // Window managers that take no restacking request from a program: the backdrop raised, then
         // the program's windows over it as they were, which the program with the focus may do.
         raiseBeneath(*active);
+    }
+
+    // A press of a mouse button or a touch on the backdrop, as Qt takes them from the X server
+    // (XInput 2 device events; the window the event is for follows root at byte 24 of each).
+    bool pressOnBackdrop(const xcb_generic_event_t* event) const
+    {
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC || m_inputOpcode == 0)
+            return false;
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        constexpr std::uint16_t kButtonPress = 4, kTouchBegin = 18;
+        if (generic->extension != m_inputOpcode || (generic->event_type != kButtonPress && generic->event_type != kTouchBegin))
+            return false;
+        std::uint32_t window = 0;
+        std::memcpy(&window, reinterpret_cast<const std::uint8_t*>(event) + 24, sizeof window);
+        return window == idOf(m_backdrop);
+    }
+
+    // The program's windows back over the backdrop, the dialog on top and with the focus, as a pager
+    // asks for it (the program may no longer have the focus to raise its own windows).
+    void backToDialog()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        askWindowManager(m_connection, idOf(*modal), m_atoms[ActiveWindow], {2, XCB_CURRENT_TIME, 0, 0, 0});
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != &m_backdrop && window != modal && ownWindow(idOf(*window)))
+                window->raise();
+        modal->raise();
     }
 
     void raiseBeneath(QWidget& window)
@@ -498,6 +543,9 @@ private:
     static constexpr int kAfterActivationMilliseconds = 1000;
     QTimer m_settled;
     QTimer m_afterActivation;
+    QTimer m_backToDialog;
+    static constexpr const char* kInputExtension = "XInputExtension";
+    std::uint8_t m_inputOpcode = 0;
 };
 
 // Window managers that attach a modal dialog to its parent (mutter as GNOME runs it) centre it over
