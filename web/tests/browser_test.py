@@ -1060,6 +1060,31 @@ class PictureAgreement(BrowserTestCase):
         self.assertLess(len(in_texts), total * 0.004)
 
 
+    def test_a_text_over_what_is_not_yet_on_the_canvas_is_drawn_over_it(self):
+        # A text puts only the pixels under it on the canvas before the browser draws it; what was
+        # drawn just before, not yet shown, must be beneath it as if it had been shown first.
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        pictures = p.js("""
+            const canvas = TamrelPage.canvas;
+            const draw = (shownFirst, withText) => {
+                canvas.clear();
+                for (let y = 10; y < 60; ++y)
+                    for (let x = 10; x < 200; x += (y % 3) + 1) canvas.point(x, y, 1, 0xff0000);
+                canvas.line(5, 30, 220, 40, 1, 0x0000fe);
+                if (shownFirst) canvas.flush();
+                if (withText) canvas.text('Ub = 12,5 V', 12 / arguments[0], 14 / arguments[0], 13, 0x000000);
+                const element = canvas.element;
+                return Array.from(element.getContext('2d').getImageData(0, 0, element.width, 80).data);
+            };
+            return [draw(false, true), draw(true, true), draw(true, false)];""", self.scale)
+        over_unshown, over_shown, without_text = pictures
+        self.assertNotEqual(over_shown, without_text, "the text is drawn")
+        differing = [i // 4 for i in range(0, len(over_shown), 4) if over_unshown[i:i + 4] != over_shown[i:i + 4]]
+        self.assertEqual(differing[:10], [])
+
+
 class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
     scale = ratio = 1.5
 
