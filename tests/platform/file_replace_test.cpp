@@ -37,6 +37,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 using namespace tamrel;
@@ -358,11 +359,11 @@ void dieBeyond(std::size_t limit)
     ::setrlimit(RLIMIT_FSIZE, &size);
 }
 
-// For the rest of this process, the system call number fails with error, as a disk or a network
-// drive makes it fail; with a mask, only where the low half of its argument-th argument has one of
-// the mask's bits. False where the filter cannot be set up here. Filters add up: each call fails as
-// the first filter that refuses it says.
-bool failSystemCall(long number, int error, int argument = -1, unsigned mask = 0)
+// For the rest of this process, the system call number gets the filter's answer instead of the
+// kernel's (see below); with a mask, only where the low half of its argument-th argument has one of
+// the mask's bits. False where the filter cannot be set up here. Filters add up: each call gets the
+// answer of the first filter that takes it.
+bool filterSystemCall(long number, unsigned answer, int argument = -1, unsigned mask = 0)
 {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;
@@ -385,11 +386,17 @@ bool failSystemCall(long number, int error, int argument = -1, unsigned mask = 0
                                   static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * argument)));
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, mask, 0, 1));
     }
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, answer));
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 #endif
+}
+
+// The call fails with error, as a disk or a network drive makes it fail.
+bool failSystemCall(long number, int error, int argument = -1, unsigned mask = 0)
+{
+    return filterSystemCall(number, SECCOMP_RET_ERRNO | static_cast<unsigned>(error), argument, mask);
 }
 
 // For the rest of this process, every folder refuses unnamed files (open with O_TMPFILE fails with
@@ -699,6 +706,107 @@ TEST(FileReplace, aStepThatFailsLeavesTheFolderAsItWas)
                 EXPECT_EQ(result, c.result);
                 EXPECT_EQ(contentsOf(d.disk), before);
             }
+        }
+    }
+}
+
+// What the trapped fsync() calls of a save saw: whether one of them synced the folder the file
+// went into (by device and inode) while the file stood in it under its name with all its bytes.
+struct FolderSyncWatch {
+    dev_t device = 0;
+    ino_t inode = 0;
+    const char* file = nullptr;
+    off_t size = 0;
+    volatile std::sig_atomic_t folderSyncedWithTheFile = 0;
+};
+FolderSyncWatch g_folderSyncWatch;
+
+// SIGSYS of a trapped fsync(): looks at the descriptor, then syncs it by fdatasync(), which the
+// filter lets through, and answers as fsync() would have.
+void watchSync(int, siginfo_t*, void* context)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    const int saved = errno;
+    auto* registers = &static_cast<ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+    const int fd = static_cast<int>(registers->gregs[REG_RDI]);
+#else
+    const int fd = static_cast<int>(registers->regs[0]);
+#endif
+    struct stat seen {};
+    struct stat file {};
+    if (::fstat(fd, &seen) == 0 && S_ISDIR(seen.st_mode) && seen.st_dev == g_folderSyncWatch.device
+        && seen.st_ino == g_folderSyncWatch.inode && ::stat(g_folderSyncWatch.file, &file) == 0
+        && S_ISREG(file.st_mode) && file.st_size == g_folderSyncWatch.size)
+        g_folderSyncWatch.folderSyncedWithTheFile = 1;
+    const long answer = ::fdatasync(fd) == 0 ? 0 : -errno;
+#if defined(__x86_64__)
+    registers->gregs[REG_RAX] = answer;
+#else
+    registers->regs[0] = static_cast<unsigned long long>(answer);
+#endif
+    errno = saved;
+#else
+    (void)context;
+#endif
+}
+
+// A stick pulled right after a save still has the picture's name: once the file stands in its
+// folder under that name, the folder itself is synced, the one the file went into (through a link,
+// another than the one named), under a new name and over an old file, with unnamed files and without.
+TEST(FileReplace, aSaveSyncsTheFoldersEntryOfTheFile)
+{
+    const struct {
+        const char* name;
+        bool overOld;
+        bool throughALink;
+    } cases[] = {
+        {"under a new name", false, false},
+        {"over an old file", true, false},
+        {"through a link into another folder", false, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (unnamed ? "" : ", without unnamed files"));
+            PictureDisk d;
+            SKIP_WITHOUT_DISK(d);
+            const std::string named = d.file("Versuch.png");
+            std::string folder = d.folder();
+            if (c.throughALink) {
+                folder = d.disk.path() + "/Anderswo";
+                ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+                ASSERT_EQ(::symlink("../Anderswo/Versuch.png", named.c_str()), 0);
+            }
+            const std::string file = folder + "/Versuch.png";
+            if (c.overOld)
+                writeWholeFile(file, someBytes(5'000, 1));
+            const std::string bytes = someBytes(20'000, 2);
+            struct stat folderStat {};
+            ASSERT_EQ(::stat(folder.c_str(), &folderStat), 0);
+
+            // 0: synced with the file in place; 1: the save failed; 2: no such sync.
+            const int result = inChild([&] {
+                ::alarm(60);
+                g_folderSyncWatch.device = folderStat.st_dev;
+                g_folderSyncWatch.inode = folderStat.st_ino;
+                g_folderSyncWatch.file = file.c_str();
+                g_folderSyncWatch.size = static_cast<off_t>(bytes.size());
+                struct sigaction action {};
+                action.sa_sigaction = watchSync;
+                action.sa_flags = SA_SIGINFO;
+                const bool filtered = ::sigaction(SIGSYS, &action, nullptr) == 0 && (unnamed || refuseUnnamedFiles())
+                                      && filterSystemCall(__NR_fsync, SECCOMP_RET_TRAP);
+                if (!filtered)
+                    return 255;
+                if (replaceFileWhole(named, bytes) != 0)
+                    return 1;
+                return g_folderSyncWatch.folderSyncedWithTheFile ? 0 : 2;
+            });
+            if (result == 255)
+                GTEST_SKIP() << "the system call filter cannot be set up here";
+
+            EXPECT_EQ(result, 0) << (result == 2 ? "the folder was not synced with the file in it" : "");
+            EXPECT_EQ(readWholeFile(file), bytes);
         }
     }
 }

@@ -6,8 +6,8 @@
 // ---- The canvas: device pixels throughout, so points stay crisp at any device pixel ratio. The
 // picture is kept as the canvas's pixels in memory: points, lines, boxes and circles are written
 // straight into them (a run draws thousands of points, far too many for one canvas call each),
-// and the changed rectangle reaches the <canvas> before the browser next paints (flush) and before
-// the browser draws a text into it (which is then read back).
+// and the changed rectangle reaches the <canvas> before the browser next paints (flush); the part
+// under a text reaches it before the browser draws the text into it (which is then read back).
 const canvas = (() => {
     let element = null;
     let context = null;
@@ -41,7 +41,14 @@ const canvas = (() => {
         const top = Math.max(0, y);
         const right = Math.min(width, x + w);
         const bottom = Math.min(height, y + h);
-        for (let row = top; row < bottom; ++row) pixels.fill(value, row * width + left, row * width + right);
+        // A box's sides and a line come as rows a few pixels long, where a call of fill costs more
+        // than writing the pixels one by one.
+        if (right - left <= 8) {
+            for (let row = top; row < bottom; ++row)
+                for (let i = row * width + left, end = row * width + right; i < end; ++i) pixels[i] = value;
+        } else {
+            for (let row = top; row < bottom; ++row) pixels.fill(value, row * width + left, row * width + right);
+        }
         markDirty(left, top, right, bottom);
     };
     const flush = () => {
@@ -49,13 +56,16 @@ const canvas = (() => {
         context.putImageData(image, 0, 0, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
         dirty = null;
     };
-    // The canvas's pixels of a rectangle back into memory, after the browser drew into them.
-    const readBack = (left, top, right, bottom) => {
+    // A rectangle in device pixels, rounded outwards and kept inside the canvas; null when empty.
+    const within = (left, top, right, bottom) => {
         left = Math.max(0, Math.floor(left));
         top = Math.max(0, Math.floor(top));
         right = Math.min(width, Math.ceil(right));
         bottom = Math.min(height, Math.ceil(bottom));
-        if (left >= right || top >= bottom) return;
+        return left < right && top < bottom ? { left, top, right, bottom } : null;
+    };
+    // The canvas's pixels of a rectangle back into memory, after the browser drew into them.
+    const readBack = ({ left, top, right, bottom }) => {
         const part = new Uint32Array(context.getImageData(left, top, right - left, bottom - top).data.buffer);
         for (let row = top; row < bottom; ++row)
             pixels.set(part.subarray((row - top) * (right - left), (row - top + 1) * (right - left)), row * width + left);
@@ -179,19 +189,28 @@ const canvas = (() => {
         },
         // Text at its top left corner in logical pixels; returns its advance.
         text(text, x, y, pixelSize, rgb) {
-            flush();
             const m = metricsOf(pixelSize);
             context.save();
-            context.setTransform(ratio, 0, 0, ratio, 0, 0);
             context.font = fontOf(pixelSize);
-            context.textBaseline = 'alphabetic';
-            context.fillStyle = '#' + rgb.toString(16).padStart(6, '0');
-            context.fillText(text, x, y + m.ascent);
             const advance = context.measureText(text).width;
+            // Room around the text's cell for glyphs that reach beyond it. Only this rectangle goes
+            // to the canvas before the browser draws the text into it, and the text stays inside it:
+            // the rest of what changed reaches the canvas at the next flush, so a picture with many
+            // texts is not put on the canvas whole for each of them.
+            const room = within((x - pixelSize) * ratio, (y - pixelSize / 2) * ratio, (x + advance + pixelSize) * ratio,
+                                (y + m.ascent + m.descent + pixelSize / 2) * ratio);
+            if (room) {
+                context.putImageData(image, 0, 0, room.left, room.top, room.right - room.left, room.bottom - room.top);
+                context.beginPath();
+                context.rect(room.left, room.top, room.right - room.left, room.bottom - room.top);
+                context.clip();
+                context.setTransform(ratio, 0, 0, ratio, 0, 0);
+                context.textBaseline = 'alphabetic';
+                context.fillStyle = '#' + rgb.toString(16).padStart(6, '0');
+                context.fillText(text, x, y + m.ascent);
+            }
             context.restore();
-            // Room around the text's cell for glyphs that reach beyond it.
-            readBack((x - pixelSize) * ratio, (y - pixelSize / 2) * ratio, (x + advance + pixelSize) * ratio,
-                     (y + m.ascent + m.descent + pixelSize / 2) * ratio);
+            if (room) readBack(room);
             return advance;
         },
         lineSpacing(pixelSize) { const m = metricsOf(pixelSize); return m.ascent + m.descent + m.gap; },

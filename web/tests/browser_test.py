@@ -105,6 +105,23 @@ class Page:
             time.sleep(0.05)
         raise AssertionError("waited %d s for %s" % (timeout, what))
 
+    def wait_through_reload(self, condition, what, timeout=WAIT):
+        """As wait, while the page is being replaced by a new one: a call the driver refuses because
+        the old page is going away (WebKit's "Callback was not called before the unload event")
+        counts as not yet; the last refusal is told if the time runs out."""
+        refused = []
+
+        def attempt():
+            try:
+                return condition()
+            except Exception as error:  # each driver has its own kind for a page that went away
+                refused[:] = [error]
+                return None
+        try:
+            return self.wait(attempt, what, timeout)
+        except AssertionError as error:
+            raise AssertionError("%s (last refused: %r)" % (error, refused[0] if refused else None)) from None
+
     def js(self, script, *args):
         return self.d.js(script, *args)
 
@@ -361,8 +378,11 @@ class MenuAndWindows(BrowserTestCase):
         p.wait(lambda: p.shown("closing"), "the closing screen")
         self.assertFalse(p.shown("frmTamrel3"))
         self.assertIn("Das Programm ist beendet.", p.js("return document.getElementById('closing').innerText;"))
+        p.js("window.tamrelBeforeRestart = true;")
         p.click("restart")
-        p.wait(lambda: p.shown("frmTamrel3"), "the menu again")
+        # A new page (the old one's marks are gone) that shows the menu.
+        p.wait_through_reload(lambda: p.js("return !window.tamrelBeforeRestart;") and p.shown("frmTamrel3"),
+                              "the menu again, on a new page")
 
     def test_help_box_and_its_ok(self):
         p = self.page
@@ -1058,6 +1078,31 @@ class PictureAgreement(BrowserTestCase):
         self.assertEqual(elsewhere[:10], [])
         # The texts' glyphs differ only at their edges, not in their shapes.
         self.assertLess(len(in_texts), total * 0.004)
+
+
+    def test_a_text_over_what_is_not_yet_on_the_canvas_is_drawn_over_it(self):
+        # A text puts only the pixels under it on the canvas before the browser draws it; what was
+        # drawn just before, not yet shown, must be beneath it as if it had been shown first.
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        pictures = p.js("""
+            const canvas = TamrelPage.canvas;
+            const draw = (shownFirst, withText) => {
+                canvas.clear();
+                for (let y = 10; y < 60; ++y)
+                    for (let x = 10; x < 200; x += (y % 3) + 1) canvas.point(x, y, 1, 0xff0000);
+                canvas.line(5, 30, 220, 40, 1, 0x0000fe);
+                if (shownFirst) canvas.flush();
+                if (withText) canvas.text('Ub = 12,5 V', 12 / arguments[0], 14 / arguments[0], 13, 0x000000);
+                const element = canvas.element;
+                return Array.from(element.getContext('2d').getImageData(0, 0, element.width, 80).data);
+            };
+            return [draw(false, true), draw(true, true), draw(true, false)];""", self.scale)
+        over_unshown, over_shown, without_text = pictures
+        self.assertNotEqual(over_shown, without_text, "the text is drawn")
+        differing = [i // 4 for i in range(0, len(over_shown), 4) if over_unshown[i:i + 4] != over_shown[i:i + 4]]
+        self.assertEqual(differing[:10], [])
 
 
 class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
