@@ -1244,7 +1244,19 @@ private slots:
             QVERIFY2(waitFramed(window), which);
             window.activateWindow();
             QVERIFY2(becomesActive(window), which);
-            QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() != &window && !activeInX(window); }), which);
+            const auto away = [&] { return QApplication::activeWindow() != &window && !activeInX(window); };
+            QVERIFY2(switchWindowsUntil(away), which);
+            // And stays away: a program that takes the focus back at once (its own activation when it
+            // is left) keeps the user from the other program.
+            int steady = 0;
+            QVERIFY2(waitFor(
+                         [&] {
+                             steady = away() ? steady + 1 : 0;
+                             QTest::qWait(25);
+                             return steady >= 20;
+                         },
+                         4000),
+                     which);
             QVERIFY2(staysAboveBackdrop(rig, window), which);
             QVERIFY2(switchWindowsUntil([&] { return QApplication::activeWindow() == &window; }), which);
             QVERIFY2(becomesActive(window), which);
