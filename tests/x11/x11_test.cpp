@@ -360,7 +360,7 @@ bool switchWindowsUntil(const std::function<bool()>& switched)
             }
             return false;
         },
-        15000);
+        12000);
     if (!done) {
         const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
         const QWidget* own = active.empty() ? nullptr : QWidget::find(active[0]);
