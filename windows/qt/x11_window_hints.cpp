@@ -639,7 +639,7 @@ bool x11Background(QWidget& window, const QImage& column)
     // QImage::Format_RGB32 scan line: 32 bits a pixel, blue in the lowest byte, in this machine's order.
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     const std::uint8_t depth = geometry ? geometry->depth : 0;
-    const xcb_window_t root = geometry ? geometry->root : XCB_WINDOW_NONE;
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t{XCB_WINDOW_NONE};
     std::free(geometry);
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const bool serverLittleEndian = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
