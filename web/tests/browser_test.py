@@ -1085,6 +1085,55 @@ class PictureAgreement(BrowserTestCase):
         self.assertEqual(differing[:10], [])
 
 
+    def test_what_is_drawn_after_the_programs_points_lies_over_them(self):
+        # The program hands its points to the page in lists of some thousands; whatever is drawn
+        # next must lie over them, and they over what was drawn before, as if each point had been
+        # put on the canvas at once. (What is drawn over them crosses the last rows of points, the
+        # ones still in the program's list.)
+        p = self.page
+        p.click("cmda")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        pictures = p.js("""
+            const canvas = TamrelPage.canvas;
+            const k = arguments[0];
+            const over = {
+                text: () => canvas.text('Ub = 12,5 V', 12 / k, 46 / k, 13, 0x000000),
+                line: () => canvas.line(5, 50, 220, 60, 1, 0x0000fe),
+                box: () => canvas.box(20, 45, 120, 58, 1, 0x00a000),
+                circle: () => canvas.circle(60, 45, 150, k, 20 * k, 1, 0x0000fe),
+                clear: () => canvas.clear(),
+                nothing: () => {},
+            };
+            const rows = 80;
+            const picture = (fromProgram, shownFirst, what) => {
+                canvas.clear();
+                canvas.line(0, 12, 230, 12, 1, 0x00a000);
+                canvas.flush();
+                // More points than one list holds.
+                if (fromProgram) Module._tamrel_draw_points(10, 10, 200, 60, 0xfe0000);
+                else for (let y = 10; y < 60; ++y) for (let x = 10; x < 200; ++x) canvas.point(x, y, 1, 0xfe0000);
+                if (shownFirst) canvas.flush();
+                over[what]();
+                // What the browser shows once the page has flushed, as before each frame.
+                canvas.flush();
+                const element = document.getElementById('canvas');
+                return Array.from(new Uint32Array(element.getContext('2d').getImageData(0, 0, element.width, rows).data.buffer));
+            };
+            const result = {};
+            for (const what in over) result[what] = [picture(true, false, what), picture(false, true, what)];
+            return result;""", self.scale)
+        background = pictures["clear"][1]
+        for what, (unshown, shown) in pictures.items():
+            with self.subTest(what):
+                differing = [i for i, (a, b) in enumerate(zip(unshown, shown)) if a != b]
+                self.assertEqual(differing[:10], [])
+                # (Each case draws something: the points, or what goes over them.)
+                if what != "clear":
+                    self.assertNotEqual(shown, background)
+                if what not in ("clear", "nothing"):
+                    self.assertNotEqual(shown, pictures["nothing"][1])
+
+
 class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
     scale = ratio = 1.5
 
