@@ -87,10 +87,6 @@ const canvas = (() => {
         for (let row = top; row < bottom; ++row)
             pixels.set(part.subarray((row - top) * (right - left), (row - top + 1) * (right - left)), row * width + left);
     };
-    const take = () => {
-        image = context.getImageData(0, 0, width, height);
-        pixels = new Uint32Array(image.data.buffer);
-    };
     const fontOf = (pixelSize) => pixelSize + 'px "Liberation Sans"';
     // Liberation Sans's own metrics (units of its 2048 to the em), rounded up to whole pixels as
     // the desktop's font engine rounds a scalable font's ascent and descent; the browser's
@@ -158,13 +154,21 @@ const canvas = (() => {
             element.style.height = newHeight / newRatio + 'px';
             ratio = newRatio;
             context = element.getContext('2d', { alpha: false, willReadFrequently: true });
-            take();
+            image = context.createImageData(width, height);
+            pixels = new Uint32Array(image.data.buffer);
             // What was drawn cannot be drawn again: scaled over without smoothing, so it stays crisp.
-            if (old) pixels.set(scaled(old, oldWidth, oldHeight));
-            else pixels.fill(white);
+            if (old) {
+                pixels.set(scaled(old, oldWidth, oldHeight));
+                dirty = { left: 0, top: 0, right: width, bottom: height };
+                flush();
+            } else {
+                // A new picture is white (the page opens sooner when the canvas is filled than when
+                // a white picture is put on it).
+                pixels.fill(white);
+                context.fillStyle = '#ffffff';
+                context.fillRect(0, 0, width, height);
+            }
             background = oldBackground ? scaled(oldBackground, oldWidth, oldHeight) : null;
-            dirty = { left: 0, top: 0, right: width, bottom: height };
-            flush();
             circles.clear();
         },
         clear() {
