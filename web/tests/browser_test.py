@@ -822,8 +822,11 @@ class Lesson(BrowserTestCase):
         document itself, and in Chromium its own counters of all nodes and listeners after a full
         garbage collection (None elsewhere)."""
         watched = self.page.js("let n = 0; for (const list of window.tamrelListeners.values()) n += list.length; return n;")
+        # (Not the sentence a live region holds for a few seconds after a run or a sweep.)
         in_document = self.page.js("const w = document.createTreeWalker(document); let n = 1;"
-                                   "while (w.nextNode()) ++n; return n;")
+                                   "while (w.nextNode()) ++n;"
+                                   "for (const r of document.querySelectorAll('.live, #announcer')) n -= r.childNodes.length;"
+                                   "return n;")
         if self.driver.name != "chromium":
             return watched, in_document, None, None
         for _ in range(3):
