@@ -8,17 +8,21 @@ include(GNUInstallDirs)
 # make an installed /usr/bin/tamrel look into /usr/bin and /usr/lib before the system paths.
 set_target_properties(tamrel PROPERTIES INSTALL_RPATH "")
 install(TARGETS tamrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The print module, in the program's own folder where the program looks for it (platform/qt).
+install(TARGETS tamrel_print LIBRARY DESTINATION ${TAMREL_PRINT_MODULE_DIR})
 # A stripped program still carries the compiler's .comment and .note sections, which nothing on the
 # target machine reads; drop them the way Debian's own packaging does.
-install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tamrel\"
-                        RESULT_VARIABLE tamrel_objcopy_result)
-        if(NOT tamrel_objcopy_result EQUAL 0)
-            message(FATAL_ERROR \"objcopy could not clean the installed program\")
-        endif()
-    endif()")
+foreach(tamrel_binary IN ITEMS ${CMAKE_INSTALL_BINDIR}/tamrel ${TAMREL_PRINT_MODULE_DIR}/tamrel-print.so)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${tamrel_binary}\"
+                            RESULT_VARIABLE tamrel_objcopy_result)
+            if(NOT tamrel_objcopy_result EQUAL 0)
+                message(FATAL_ERROR \"objcopy could not clean the installed ${tamrel_binary}\")
+            endif()
+        endif()")
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/assets/tamrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/tamrel.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

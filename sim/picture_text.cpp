@@ -10,23 +10,9 @@ namespace tamrel {
 
 namespace {
 
+// The picture spaces its number items and aligns some texts with runs of blanks, which a listener has
+// no use for: a line holds the words with one blank between them.
 constexpr std::string_view kBlanks = " \t\r\n";
-
-// The words of a text with one blank between them: the picture spaces its number items and aligns
-// some texts with runs of blanks, which a listener has no use for.
-std::string words(std::string_view text)
-{
-    std::string out;
-    std::size_t start = 0;
-    while ((start = text.find_first_not_of(kBlanks, start)) != std::string_view::npos) {
-        const std::size_t end = text.find_first_of(kBlanks, start);
-        if (!out.empty())
-            out += ' ';
-        out += text.substr(start, end - start);
-        start = end;
-    }
-    return out;
-}
 
 // Spoken German: a decimal comma whatever the desktop's number format.
 std::string spoken(double value)
@@ -47,8 +33,9 @@ void CanvasTexts::clear()
     m_texts = m_background;
     m_x = 0.0;
     m_y = 0.0;
-    m_line = 0;
+    m_lines.clear();
     m_continues = false;
+    ++m_revision;
 }
 
 void CanvasTexts::setCurrentPosition(double x, double y)
@@ -56,23 +43,38 @@ void CanvasTexts::setCurrentPosition(double x, double y)
     m_canvas.setCurrentPosition(x, y);
     m_x = x;
     m_y = y;
-    m_line = 0;
+    m_lines.clear();
     m_continues = false;
+}
+
+void CanvasTexts::setFontSize(double points)
+{
+    m_canvas.setFontSize(points);
+    m_font = points;
 }
 
 void CanvasTexts::print(const std::vector<PrintItem>& items, LineEnd end)
 {
     m_canvas.print(items, end);
     std::string text = printedText(items, m_decimalSeparator);
-    if (m_continues && !m_texts.empty())
-        m_texts.back().text += text;
-    else
-        m_texts.push_back({m_y, m_line, m_x, std::move(text)});
+    if (m_continues && !m_texts.empty()) {
+        std::vector<PrintedText::Part>& parts = m_texts.back().parts;
+        if (parts.back().font == m_font)
+            parts.back().text += text;
+        else
+            parts.push_back({m_font, std::move(text)});
+    } else {
+        m_texts.push_back({m_x, m_y, m_lines, {{m_font, std::move(text)}}});
+    }
     m_continues = end == LineEnd::Stay;
-    // The next line's height is the canvas's business: a text printed there without a position of its
-    // own is placed by its line below this one. Only such texts share it, and they follow one another.
-    if (end == LineEnd::NewLine)
-        ++m_line;
+    // The canvas goes on at the left edge, one line of the font lower. A text printed there without a
+    // position of its own is placed by the lines above it; only such texts share them, and they
+    // follow one another.
+    if (end == LineEnd::NewLine) {
+        m_x = 0.0;
+        m_lines.push_back(m_font);
+    }
+    ++m_revision;
 }
 
 void CanvasTexts::captureBackground()
@@ -87,27 +89,60 @@ void CanvasTexts::useBlankBackground()
     m_background.clear();
 }
 
-std::vector<std::string> CanvasTexts::lines() const
+PictureLines CanvasTexts::placedLines() const
 {
-    std::vector<Text> texts = m_texts;
-    const auto row = [](const Text& text) { return std::tie(text.y, text.line); };
+    PictureLines out{m_texts, {}};
+    const std::vector<PrintedText>& texts = out.texts;
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto row = [](const PrintedText& text) { return std::tie(text.y, text.linesAbove); };
     // Stable: texts printed at the same place stay in the order they were printed. The iterator form:
     // the browser build's C++ library has no ranges algorithms yet.
-    std::stable_sort(texts.begin(), texts.end(), [&](const Text& a, const Text& b) {
-        return std::tie(a.y, a.line, a.x) < std::tie(b.y, b.line, b.x);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(texts[a].y, texts[a].linesAbove, texts[a].x) <
+               std::tie(texts[b].y, texts[b].linesAbove, texts[b].x);
     });
-    std::vector<std::string> lines;
-    const Text* previous = nullptr;
-    for (const Text& text : texts) {
-        const std::string spoken = words(text.text);
-        if (spoken.empty())
-            continue;
-        if (previous && row(*previous) == row(text))
-            lines.back() += ' ' + spoken;
-        else
-            lines.push_back(spoken);
-        previous = &text;
+    std::vector<PictureLine>& lines = out.lines;
+    const PrintedText* previous = nullptr;
+    for (const std::size_t index : order) {
+        const PrintedText& text = texts[index];
+        bool firstWord = true;
+        // The last part so far ended inside a word, which the next part may go on with.
+        bool inWord = false;
+        for (std::size_t part = 0; part < text.parts.size(); ++part) {
+            const std::string& printed = text.parts[part].text;
+            std::size_t start = 0;
+            while ((start = printed.find_first_not_of(kBlanks, start)) != std::string::npos) {
+                const std::size_t end = std::min(printed.find_first_of(kBlanks, start), printed.size());
+                if (firstWord) {
+                    // A text with no word leaves no line and joins none.
+                    if (previous && row(*previous) == row(text))
+                        lines.back().text += ' ';
+                    else
+                        lines.emplace_back();
+                    previous = &text;
+                    firstWord = false;
+                } else if (start > 0 || !inWord) {
+                    lines.back().text += ' ';
+                }
+                PictureLine& line = lines.back();
+                line.stretches.push_back({line.text.size(), end - start, index, part, start});
+                line.text.append(printed, start, end - start);
+                start = end;
+            }
+            if (!printed.empty())
+                inWord = kBlanks.find(printed.back()) == std::string_view::npos;
+        }
     }
+    return out;
+}
+
+std::vector<std::string> CanvasTexts::lines() const
+{
+    std::vector<std::string> lines;
+    for (PictureLine& line : placedLines().lines)
+        lines.push_back(std::move(line.text));
     return lines;
 }
 

@@ -9,11 +9,54 @@
 #include "start_controller.h"
 #include "voltage_sweep.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tamrel {
+
+// The size in points a text was printed in; none before the picture chose one (the canvas's own font).
+using TextFont = std::optional<double>;
+
+// A text as the canvas printed it: from the position it was given, below the lines printed from
+// there before it, in parts that follow one another, each in one font.
+struct PrintedText {
+    struct Part {
+        TextFont font;
+        std::string text;
+    };
+    double x = 0.0;
+    double y = 0.0;
+    // The fonts of the lines above it, printed since the position was given: their heights put it
+    // lower.
+    std::vector<TextFont> linesAbove;
+    std::vector<Part> parts;
+};
+
+// A line of the picture's text and where its characters come from. Each stretch is a run of
+// characters copied unchanged from one part of one printed text; between two stretches stands one
+// blank of the line's own where their starts say so (a run of blanks, or the gap between two texts of
+// a row), none where a word goes on in the next part.
+struct PictureLine {
+    struct Stretch {
+        // In the line, bytes.
+        std::size_t start = 0;
+        std::size_t length = 0;
+        // The printed text (an index into PictureLines::texts), its part, and where in the part's text.
+        std::size_t text = 0;
+        std::size_t part = 0;
+        std::size_t offset = 0;
+    };
+    std::string text;
+    std::vector<Stretch> stretches;
+};
+
+struct PictureLines {
+    std::vector<PrintedText> texts;
+    std::vector<PictureLine> lines;
+};
 
 // A canvas that passes every call on to another one and remembers the texts printed on it, as they
 // stand on the picture now: clear() forgets them, except those of a captured background picture,
@@ -26,6 +69,10 @@ public:
     // One line per row of the picture, top to bottom; texts on the same row left to right, joined by
     // a blank. Runs of blanks become one; blanks at either end of a text are dropped.
     std::vector<std::string> lines() const;
+    // The same lines with where each of their characters was printed.
+    PictureLines placedLines() const;
+    // Counts up whenever the texts on the picture change.
+    unsigned long revision() const { return m_revision; }
 
     void clear() override;
     void drawPoint(double x, double y, Colour colour) override { m_canvas.drawPoint(x, y, colour); }
@@ -38,27 +85,22 @@ public:
     void print(const std::vector<PrintItem>& items, LineEnd end) override;
     void setForeColour(Colour colour) override { m_canvas.setForeColour(colour); }
     Colour foreColour() const override { return m_canvas.foreColour(); }
-    void setFontSize(double points) override { m_canvas.setFontSize(points); }
+    void setFontSize(double points) override;
     void setCurrentPosition(double x, double y) override;
     void captureBackground() override;
     void useBlankBackground() override;
 
 private:
-    struct Text {
-        double y;
-        // Lines printed below the position without one of their own.
-        int line;
-        double x;
-        std::string text;
-    };
-
     Canvas& m_canvas;
     std::string m_decimalSeparator;
-    std::vector<Text> m_texts;
-    std::vector<Text> m_background;
+    std::vector<PrintedText> m_texts;
+    std::vector<PrintedText> m_background;
     double m_x = 0.0;
     double m_y = 0.0;
-    int m_line = 0;
+    TextFont m_font;
+    // The fonts of the lines printed since the position was given.
+    std::vector<TextFont> m_lines;
+    unsigned long m_revision = 0;
     // The last statement left the position behind its text, and nothing has moved it since.
     bool m_continues = false;
 };

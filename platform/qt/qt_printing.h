@@ -14,7 +14,9 @@ enum class PrintResult { Printed, NoPrinter, Failed, Stopped };
 
 // Renders the window onto one page of the default printer, scaled to fit with its aspect kept.
 // With no printer installed it prints nothing and returns NoPrinter; a queue that refuses the job
-// gives Failed.
+// gives Failed, and so does a print module that cannot be loaded. Qt's print support and CUPS are in
+// that module (qt_print_page.cpp), loaded on the first call: a start without printing never loads
+// them.
 PrintResult printWindow(QWidget& window);
 
 inline constexpr const char* kPrintProblemTitle = "Drucken";

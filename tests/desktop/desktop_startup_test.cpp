@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up gives every window the built-in icon, in the sizes it is shipped in,
-// once the menu has been painted, and names the menu entry the desktop matches the windows to. The
-// checks run inside the start-up, once the menu is up; the program then ends through its menu.
+// once the menu has been painted, and names the menu entry the desktop matches the windows to; it
+// leaves printing's libraries unloaded until something is printed. The checks run inside the
+// start-up, once the menu is up; the program then ends through its menu.
 
 #include "menu_window.h"
 #include "program.h"
@@ -14,7 +15,33 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+
+#include <link.h>
+
 using namespace tamrel;
+
+namespace {
+
+// The file names of the shared objects loaded in this process that contain `part`.
+QStringList loadedObjects(const char* part)
+{
+    struct Search {
+        const char* part;
+        QStringList found;
+    } search{part, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, s->part))
+                s->found << QString::fromLocal8Bit(info->dlpi_name);
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+} // namespace
 
 class DesktopStartUpTest : public QObject {
     Q_OBJECT
@@ -57,6 +84,23 @@ private slots:
         QVERIFY2(!shipped.isNull(), qPrintable(file));
         const QImage shown = QApplication::windowIcon().pixmap(QSize(size, size), 1.0).toImage();
         QCOMPARE(shown.convertToFormat(format), shipped);
+    }
+
+    // Qt's print support and CUPS (with its own score of libraries) wait for the first print.
+    void printingIsNotLoaded_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("Qt's print support") << QStringLiteral("libQt6PrintSupport.so");
+        QTest::newRow("CUPS") << QStringLiteral("libcups.so");
+        QTest::newRow("the print module") << QStringLiteral("tamrel-print.so");
+    }
+    void printingIsNotLoaded()
+    {
+        QFETCH(QString, library);
+        const QStringList loaded = loadedObjects(qPrintable(library));
+        QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(u' ')));
+        // The search itself finds what is loaded.
+        QVERIFY(!loadedObjects("libQt6Widgets.so").isEmpty());
     }
 
     void windowsTakeTheProgramsIcon()

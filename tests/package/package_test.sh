@@ -5,7 +5,7 @@
 # entry, the licence, Debian's own checks (lintian), that apt can satisfy the dependencies, and that the
 # unpacked program opens its menu window on an X server, twice as large through the projector action.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
-# Needs: cmake (cpack), dpkg-dev, file, apt, desktop-file-utils, appstream, lintian, xvfb, xdotool.
+# Needs: cmake (cpack), dpkg-dev (also dpkg-architecture), file, binutils (readelf), apt, desktop-file-utils, appstream, lintian, xvfb, xdotool.
 # Nothing is installed; apt only simulates.
 set -euo pipefail
 
@@ -21,7 +21,7 @@ fail() {
     exit 1
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file apt-get desktop-file-validate appstreamcli \
+for tool in cpack dpkg-deb dpkg-architecture dpkg-shlibdeps dpkg-parsechangelog file readelf apt-get desktop-file-validate appstreamcli \
     lintian gzip Xvfb xdotool; do
     command -v "$tool" >/dev/null || fail "the tool $tool is missing"
 done
@@ -76,8 +76,18 @@ for size in 16 32 48 64 128 256; do
     [ -f "$png" ] || fail "icon ${size}x${size} is missing"
     file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "icon ${size}x${size} is $(file -b "$png")"
 done
-stray=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v -e '^\./usr/bin/' -e '^\./usr/share/' -e '/$' || true)
-[ -z "$stray" ] || fail "files outside usr/bin and usr/share: $stray"
+# Printing is a module of the program's own, loaded on the first print from beside the program; the
+# program itself does not need Qt's print support or CUPS, dpkg-shlibdeps still reads the module.
+module=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tamrel/tamrel-print.so
+file -b "$module" 2>/dev/null | grep -q '^ELF .*shared object' || fail "${module#"$root"/} is missing or no ELF module"
+needed=$(readelf -d "$root/usr/bin/tamrel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+! grep -q -e '^libQt6PrintSupport' -e '^libcups' <<<"$needed" || fail "usr/bin/tamrel itself needs printing's libraries"
+for dep in libqt6printsupport6 libcups2; do
+    [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] || fail "Depends lacks $dep (of the print module)"
+done
+stray=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v -x -F ".${module#"$root"}" |
+    grep -v -e '^\./usr/bin/' -e '^\./usr/share/' -e '/$' || true)
+[ -z "$stray" ] || fail "files outside usr/bin, usr/share and the print module: $stray"
 
 echo "== desktop entry"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <tuple>
 
 using namespace tamrel;
 using namespace tamrel::testing;
@@ -127,6 +128,19 @@ const TextsCase kTextsCases[] = {
          c.print({PrintItem::textItem("zweite")}, LineEnd::NewLine);
      },
      {"erste", "zweite"}},
+    {"a word goes on across a change of font; blanks at a part's edge still part words",
+     [](Canvas& c) {
+         c.setCurrentPosition(10, 10);
+         c.print({PrintItem::textItem("  Ab")}, LineEnd::Stay);
+         c.setFontSize(14);
+         c.print({PrintItem::textItem("cd  ef ")}, LineEnd::Stay);
+         c.setFontSize(12);
+         c.print({PrintItem::textItem("gh")}, LineEnd::Stay);
+         c.print({PrintItem::textItem("   ")}, LineEnd::Stay);
+         c.setFontSize(14);
+         c.print({PrintItem::textItem("  ij")}, LineEnd::NewLine);
+     },
+     {"Abcd ef gh ij"}},
 };
 
 void PrintTo(const TextsCase& c, std::ostream* os)
@@ -143,6 +157,26 @@ TEST_P(Texts, StandAsOnThePicture)
     GetParam().draw(texts);
     EXPECT_EQ(texts.lines(), GetParam().lines);
 
+    // Every character of a line is one printed there or a single blank between two stretches: the
+    // stretches say where each word was printed, so a reader can find it on the picture.
+    const PictureLines placed = texts.placedLines();
+    ASSERT_EQ(placed.lines.size(), GetParam().lines.size());
+    for (const PictureLine& line : placed.lines) {
+        std::string rebuilt;
+        for (const PictureLine::Stretch& stretch : line.stretches) {
+            ASSERT_LT(stretch.text, placed.texts.size());
+            ASSERT_LT(stretch.part, placed.texts[stretch.text].parts.size());
+            const std::string& printed = placed.texts[stretch.text].parts[stretch.part].text;
+            ASSERT_LE(stretch.offset + stretch.length, printed.size());
+            ASSERT_GT(stretch.length, 0U);
+            if (stretch.start > rebuilt.size())
+                rebuilt += ' ';
+            EXPECT_EQ(stretch.start, rebuilt.size()) << line.text;
+            rebuilt += printed.substr(stretch.offset, stretch.length);
+        }
+        EXPECT_EQ(rebuilt, line.text);
+    }
+
     // Everything reaches the canvas beneath exactly as it was drawn.
     RecordingCanvas direct;
     GetParam().draw(direct);
@@ -156,6 +190,56 @@ INSTANTIATE_TEST_SUITE_P(Canvas, Texts, ::testing::ValuesIn(kTextsCases),
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+TEST(PlacedLines, KeepWhereAndInWhichFontEachWordWasPrinted)
+{
+    RecordingCanvas inner;
+    CanvasTexts texts(inner, ",");
+    // Before the picture chooses a font, a text is in the canvas's own.
+    printAt(texts, 30, 5, "eigen");
+    texts.setFontSize(14);
+    texts.setCurrentPosition(250, 320);
+    texts.print({PrintItem::textItem("Ug="), PrintItem::numberItem(2)}, LineEnd::Stay);
+    texts.setFontSize(8);
+    texts.print({PrintItem::textItem("V  weiter")}, LineEnd::NewLine);
+    texts.print({PrintItem::textItem("  unten")}, LineEnd::NewLine);
+    texts.setFontSize(12);
+    texts.print({PrintItem::textItem("tiefer")}, LineEnd::NewLine);
+
+    const PictureLines placed = texts.placedLines();
+    ASSERT_EQ(placed.texts.size(), 4U);
+    const PrintedText& own = placed.texts[0];
+    EXPECT_EQ(own.parts.front().font, std::nullopt);
+    const PrintedText& labels = placed.texts[1];
+    EXPECT_EQ(labels.x, 250);
+    EXPECT_EQ(labels.y, 320);
+    ASSERT_EQ(labels.parts.size(), 2U);
+    EXPECT_EQ(labels.parts[0].font, 14);
+    EXPECT_EQ(labels.parts[0].text, "Ug= 2 ");
+    EXPECT_EQ(labels.parts[1].font, 8);
+    EXPECT_TRUE(labels.linesAbove.empty());
+    // The lines below start at the left edge, each below the lines printed before it there.
+    const PrintedText& below = placed.texts[2];
+    EXPECT_EQ(below.x, 0);
+    EXPECT_EQ(below.y, 320);
+    EXPECT_EQ(below.linesAbove, (std::vector<TextFont>{8}));
+    EXPECT_EQ(placed.texts[3].linesAbove, (std::vector<TextFont>{8, 8}));
+    EXPECT_EQ(placed.texts[3].parts.front().font, 12);
+
+    ASSERT_EQ(placed.lines.size(), 4U);
+    const PictureLine& row = placed.lines[1];
+    EXPECT_EQ(row.text, "Ug= 2 V weiter");
+    using Stretch = PictureLine::Stretch;
+    const auto same = [](const Stretch& a, const Stretch& b) {
+        return std::tie(a.start, a.length, a.text, a.part, a.offset) ==
+               std::tie(b.start, b.length, b.text, b.part, b.offset);
+    };
+    const std::vector<Stretch> expected{{0, 3, 1, 0, 0}, {4, 1, 1, 0, 4}, {6, 1, 1, 1, 0}, {8, 6, 1, 1, 3}};
+    ASSERT_EQ(row.stretches.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(same(row.stretches[i], expected[i])) << "stretch " << i;
+    EXPECT_EQ(placed.lines[2].stretches.front().offset, 2U) << "the blanks before a word are not in it";
+}
 
 class PictureText : public ::testing::Test, public ControllerRig {
 protected:

@@ -27,7 +27,9 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace tamrel;
 using namespace tamrel::testing;
@@ -231,6 +233,102 @@ private slots:
         QCOMPARE(picture->text(QAccessible::Description), shown);
         const QString readout = accessible(control(sim, "txtIA"))->text(QAccessible::Description);
         QVERIFY2(readout.contains(qtext(texts::readout::count(IA))), qPrintable(readout));
+    }
+
+    // Reviewing the screen finds the picture's lines where the picture shows them: every character's
+    // box holds ink, the boxes follow one another left to right, line by line down the picture (a
+    // word put where a blank or another word stands, or in the wrong font, misses its ink); and the
+    // values the picture does not show lie below it, out of view, after the lines it shows.
+    void thePicturesCharactersStandWhereItShowsThem_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("the idle scene") << 0 << QStringList{};
+        QTest::newRow("after a run") << 0 << QStringList{"10.5", "2", ".3"};
+        QTest::newRow("after a curve") << 1 << QStringList{"1", "2", "0"};
+    }
+    void thePicturesCharactersStandWhereItShowsThem()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, answers);
+        ProgramRig rig;
+        SimWindow* sim = rig.openMode(mode);
+        QVERIFY(sim);
+        for (const QString& answer : answers)
+            rig.dialogs.answers.push_back(answer.toStdString());
+        if (!answers.isEmpty())
+            control<QPushButton>(sim, "cmdStart")->click();
+        QtCanvas& canvas = sim->canvas();
+        QAccessibleTextInterface* text = accessible(&canvas)->textInterface();
+        QVERIFY(text);
+        const QString all = text->text(0, text->characterCount());
+        const QPoint origin = canvas.mapToGlobal(QPoint(0, 0));
+        const QImage picture = canvas.picture();
+        const double ratio = picture.devicePixelRatio();
+        // The dark pixels in a box of the canvas (the picture's texts are black).
+        const auto ink = [&](const QRect& box) {
+            const QRect device(QPoint(std::lround(box.left() * ratio), std::lround(box.top() * ratio)),
+                               QPoint(std::lround((box.right() + 1) * ratio) - 1,
+                                      std::lround((box.bottom() + 1) * ratio) - 1));
+            int dark = 0;
+            for (int y = device.top(); y <= device.bottom(); ++y)
+                for (int x = device.left(); x <= device.right(); ++x)
+                    dark += picture.rect().contains(x, y) && qGray(picture.pixel(x, y)) < 160;
+            return dark;
+        };
+
+        int offset = 0;
+        int previousTop = std::numeric_limits<int>::min();
+        bool outOfView = false;
+        int shownLines = 0;
+        QStringList lines = all.split(u'\n');
+        QCOMPARE(lines.takeLast(), QString());
+        for (const QString& line : lines) {
+            int start = -1;
+            int end = -1;
+            QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), line + u'\n');
+            QCOMPARE(start, offset);
+            const QRect first = text->characterRect(offset).translated(-origin);
+            QVERIFY2(first.top() > previousTop, qPrintable(line));
+            previousTop = first.top();
+            const bool shown = first.top() < canvas.height();
+            if (!shown)
+                outOfView = true;
+            QVERIFY2(shown != outOfView, qPrintable("a line on show after one out of view: " + line));
+            shownLines += shown;
+            int right = first.left();
+            for (int i = 0; i <= line.size(); ++i) {
+                const QRect box = text->characterRect(offset + i).translated(-origin);
+                const QString where = QStringLiteral("%1 at %2 of \"%3\"").arg(line.mid(i, 1)).arg(i).arg(line);
+                QVERIFY2(box.top() == first.top() && box.height() > 0, qPrintable(where));
+                // Left to right; only a text after a blank may overlap the one before it, as the
+                // picture overlaps them.
+                QVERIFY2(box.left() >= right || (i > 0 && line[i - 1] == u' '), qPrintable(where));
+                right = box.left() + box.width();
+                if (i == line.size()) {
+                    // The line's end stands right after its last character.
+                    QVERIFY2(box.width() == 0 && box.left() == text->characterRect(offset + i - 1).translated(-origin).left() +
+                                                                     text->characterRect(offset + i - 1).width(),
+                             qPrintable(where));
+                    break;
+                }
+                if (!shown) {
+                    QVERIFY2(box.top() >= canvas.height(), qPrintable(where));
+                    continue;
+                }
+                QVERIFY2(canvas.rect().contains(box), qPrintable(where));
+                if (line[i] != u' ') {
+                    QVERIFY2(box.width() > 0 && ink(box) > 0, qPrintable(where));
+                    // Where texts overlap on the picture, the point is in either's character.
+                    const int hit = text->offsetAtPoint(origin + box.center());
+                    QVERIFY2(hit >= 0 && text->characterRect(hit).contains(origin + box.center()), qPrintable(where));
+                }
+            }
+            offset += static_cast<int>(line.size()) + 1;
+        }
+        QVERIFY(shownLines > 0);
+        // The values of a result on show follow out of view; before a result there are none.
+        QCOMPARE(outOfView, !answers.isEmpty());
     }
 
     void resultsAreAnnouncedOnceEach_data()

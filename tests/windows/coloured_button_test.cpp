@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The menu's coloured buttons drawn on their own: the face in its colour inside the style's frame,
-// the caption black on it under a dark theme too, and the style's own face while pressed.
+// the caption black on it under a dark theme too, the style's own face while pressed, and the focus
+// frame a key brings, inside the face in a colour that shows on it.
 
 #include "coloured_button.h"
 #include "qt_fonts.h"
 #include "test_screen.h"
 
 #include <QStyle>
+#include <QCommonStyle>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -86,7 +90,68 @@ private slots:
         QVERIFY2(darkest < 40, qPrintable(QStringLiteral("darkest caption pixel %1").arg(darkest)));
     }
 
-    // Pressed, the button shows the style's own pressed face instead of its colour.
+    // Reached by a key, the button shows the style's focus frame where the style puts it: inside the
+    // face, clear of the button's own frame and of what it stands on, in a colour picked against the
+    // face, so it shows on every face under every theme. The Windows style dots it in the face's
+    // opposite colour; the plain common style (the base of many desktops' styles) draws it black on a
+    // light ground and in the theme's text colour (light under a dark theme) where it is not told the
+    // ground. Both draw their bevel the same with focus and without (Fusion's outline takes the focus
+    // colour).
+    void aKeyShowsTheFocusFrameInsideTheFace_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("frame");
+        QTest::newRow("Windows") << QStringLiteral("Windows") << false << QColor(0, 63, 63);
+        QTest::newRow("common style, dark theme") << QString() << true << QColor(Qt::black);
+    }
+
+    void aKeyShowsTheFocusFrameInsideTheFace()
+    {
+        QFETCH(QString, styleName);
+        QFETCH(bool, dark);
+        QFETCH(QColor, frame);
+        std::unique_ptr<QStyle> style(styleName.isEmpty() ? new QCommonStyle : QStyleFactory::create(styleName));
+        QVERIFY(style);
+        const QPalette theme = QApplication::palette();
+        if (dark)
+            QApplication::setPalette(darkTheme());
+        const auto restoreTheme = qScopeGuard([&theme] { QApplication::setPalette(theme); });
+        const QColor face(255, 192, 192);
+        QWidget window;
+        auto* before = new QPushButton(QStringLiteral("vorher"), &window);
+        auto* button = new ColouredButton(QStringLiteral("a) Elektronenlauf"), face, &window);
+        for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(button)}) {
+            widget->setStyle(style.get());
+            widget->setFont(programFont(12));
+        }
+        before->setGeometry(0, 0, 100, 30);
+        button->setGeometry(QRect(QPoint(0, 40), kModeButton));
+        window.resize(kModeButton.width(), 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        const QImage focused = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) == unfocused.pixel(x, y))
+                    continue;
+                ++changed;
+                const bool inside = x >= 2 && y >= 2 && x < focused.width() - 2 && y < focused.height() - 2;
+                QVERIFY2(inside, qPrintable(QStringLiteral("the focus frame at %1,%2").arg(x).arg(y)));
+                QCOMPARE(QColor(focused.pixel(x, y)), frame);
+            }
+        }
+        QVERIFY2(changed > 0, "no focus frame");
+    }
+
+    // Pressed, the button shows the style's own pressed face instead of its colour: the style's
+    // darker shade of that colour, not of the theme's grey buttons.
     void pressedTheStylesFaceShows()
     {
         std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -95,7 +160,10 @@ private slots:
         button.setDown(true);
         const QImage image = drawn(button, *style);
 
-        QVERIFY(QColor(image.pixel(6, image.height() / 2)) != face);
+        const QColor pressed(image.pixel(6, image.height() / 2));
+        QVERIFY(pressed != face);
+        QVERIFY2(pressed.red() < face.red() && pressed.red() - pressed.green() >= 30,
+                 qPrintable(QStringLiteral("pressed face %1").arg(pressed.name())));
     }
 };
 

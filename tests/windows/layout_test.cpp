@@ -2,6 +2,7 @@
 // The two windows as laid out: every caption and text, every control's place and font, the look of
 // the coloured controls, the keyboard order, and the backdrop's gradient.
 
+#include "expected_layout.h"
 #include "program_rig.h"
 
 #include <QLabel>
@@ -119,31 +120,13 @@ private slots:
         QTest::addColumn<bool>("bold");
         QTest::addColumn<bool>("italic");
 
-        const auto row = [](const char* window, const char* control, QRect geometry, double points,
-                            bool bold = false, bool italic = false) {
-            QTest::newRow(control) << QString::fromLatin1(window) << QString::fromLatin1(control) << geometry
-                                   << points << bold << italic;
-        };
-        // The menu in twips / 15.
-        row("frmTamrel3", "LabelNummer", QRect(48, 16, 257, 25), 12.0);
-        row("frmTamrel3", "LabelTitel", QRect(36, 60, 417, 65), 18.0, false, true);
-        row("frmTamrel3", "cmda", QRect(16, 144, 457, 33), 12.0);
-        row("frmTamrel3", "cmdb", QRect(16, 188, 457, 33), 12.0);
-        row("frmTamrel3", "lblTxt", QRect(56, 240, 201, 25), 9.75);
-        row("frmTamrel3", "CommandEnde", QRect(288, 236, 185, 33), 12.0);
-        // The simulation window in canvas units: 1.184375 px across, 1.4325 px down.
-        row("frmTamrel2", "canvas", QRect(0, 0, 758, 573), 9.75);
-        row("frmTamrel2", "cmdStart", QRect(456, 496, 121, 49), 13.5, true);
-        row("frmTamrel2", "cmdzuruck", QRect(456, 544, 121, 25), 9.75);
-        row("frmTamrel2", "cmdNeu", QRect(353, 496, 97, 70), 9.75);
-        row("frmTamrel2", "cmdtext", QRect(288, 496, 57, 49), 9.75);
-        row("frmTamrel2", "cmdDruck", QRect(216, 496, 65, 49), 9.75);
-        row("frmTamrel2", "cmdEnde", QRect(272, 429, 89, 49), 9.75);
-        row("frmTamrel2", "hsbSpeed", QRect(584, 528, 145, 33), 9.75);
-        row("frmTamrel2", "lblSchnell", QRect(585, 496, 145, 33), 8.25);
-        row("frmTamrel2", "txtIA", QRect(417, 456, 232, 25), 12.0, true);
-        row("frmTamrel2", "txtFR", QRect(60, 489, 113, 73), 9.75);
-        row("frmTamrel2", "Picture1", QRect(203, 488, 532, 81), 9.75);
+        for (const layout::Place& place : layout::kPlaces) {
+            const layout::Pixels& p = place.pixels;
+            QTest::newRow(place.control.data())
+                << QString::fromUtf8(place.window.data(), qsizetype(place.window.size()))
+                << QString::fromUtf8(place.control.data(), qsizetype(place.control.size()))
+                << QRect(p.left, p.top, p.width, p.height) << place.points << place.bold << place.italic;
+        }
     }
     void placesAndFonts()
     {
@@ -167,9 +150,9 @@ private slots:
 
     void windowsHaveTheirFixedClientSize()
     {
-        QCOMPARE(m_rig->menu().size(), QSize(500, 289));
+        QCOMPARE(m_rig->menu().size(), QSize(layout::kMenuClient.width, layout::kMenuClient.height));
         QCOMPARE(m_rig->menu().minimumSize(), m_rig->menu().maximumSize());
-        QCOMPARE(m_sim->size(), QSize(758, 573));
+        QCOMPARE(m_sim->size(), QSize(layout::kSimClient.width, layout::kSimClient.height));
         QCOMPARE(m_sim->minimumSize(), m_sim->maximumSize());
         for (QWidget* window : {static_cast<QWidget*>(&m_rig->menu()), static_cast<QWidget*>(m_sim)}) {
             const Qt::WindowFlags flags = window->windowFlags();

@@ -148,6 +148,47 @@ def orca_said(text):
                for line in open(ORCA_LOG, encoding="utf-8", errors="replace"))
 
 
+def review_picture(window, picture):
+    """The picture's lines as reviewing the screen finds them, the way Orca's flat review does: each
+    line of its text (by the line boundaries of the bus) whose extents lie within the window. They
+    must be the lines the picture draws, at their places: inside the picture, one below the other;
+    the values behind the picture (the count among them) are not on show."""
+    text = picture.queryText()
+    area = picture.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    clip = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    inside = lambda box, outer: (outer.x <= box[0] and box[0] + box[2] <= outer.x + outer.width
+                                 and outer.y <= box[1] and box[1] + box[3] <= outer.y + outer.height)
+    whole = text.getText(0, -1)
+    lines, offset = [], 0
+    while offset < text.characterCount:
+        line, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        if start != offset or line != whole[start:end] or not line.endswith("\n"):
+            fail("the line at %d reads %r from %d to %d" % (offset, line, start, end))
+        lines.append((line.rstrip("\n"), start))
+        offset = end
+    drawn, above = [], None
+    for line, start in lines:
+        boxes = [text.getCharacterExtents(start + i, pyatspi.DESKTOP_COORDS) for i in range(len(line))]
+        shown = [inside(box, clip) for box in boxes]
+        if any(shown) != all(shown):
+            fail("the line %r lies partly on show: %r" % (line, boxes))
+        if not all(shown):
+            continue
+        if not all(inside(box, area) for box in boxes):
+            fail("the line %r is not inside the picture %r: %r" % (line, area, boxes))
+        if any(box[2] <= 0 or box[3] <= 0 for box, char in zip(boxes, line) if char != " "):
+            fail("a character of the line %r has no size: %r" % (line, boxes))
+        if above is not None and boxes[0][1] <= above:
+            fail("the line %r does not stand below the one before it" % line)
+        above = boxes[0][1]
+        drawn.append(line)
+    if not drawn:
+        fail("no line of the picture is on show: %r" % whole)
+    if any(line.startswith("Auffängerstrom Ia:") for line in drawn):
+        fail("a value the picture does not draw is on show: %r" % drawn)
+    return drawn
+
+
 def steps():
     """The user's way through one run; each yield waits until its condition holds."""
     menu = yield lambda: top_level(MENU)
@@ -256,9 +297,24 @@ def steps():
     if readout is None or readout.queryText().getText(0, -1) != "Auffängerstrom Ia: " + count:
         fail("the read-out does not show the count %s" % count)
     print("a11y_probe: the run was told: %r; the picture's text holds Ia %s" % (told[0], count), flush=True)
+    drawn = review_picture(sim, picture)
+    print("a11y_probe: reviewing the screen finds the picture's lines %r" % drawn, flush=True)
     if ORCA_LOG:
         yield lambda: orca_log_after(told[0]) is not None
         print("a11y_probe: Orca said it", flush=True)
+        # Orca's flat review (the keypad's 8 reads the line, its 7 goes a line up) from the focus
+        # reaches the picture's line and reads it.
+        for attempt in range(8):
+            mark = len(orca_lines())
+            keys("KP_Up" if attempt == 0 else "KP_Home")
+            waited = elapsed(3.0)
+            said = yield lambda: [line for line in orca_lines()[mark:] if "MESSAGE OUTPUT: " in line] or (
+                waited() and ["(nothing)"])
+            if any(drawn[-1] in line for line in said):
+                print("a11y_probe: Orca's flat review read %s" % said[-1].strip(), flush=True)
+                break
+        else:
+            fail("Orca's flat review did not read the picture's line %r" % drawn[-1])
     yield None
 
 

@@ -76,6 +76,8 @@ dbus-run-session -- bash -c '
         # written (what goes to speech, what stops it, the start, the queue pruned in a flood): the
         # full debug output of Orca asks the program about every object of every event, which on a busy
         # machine puts Orca so far behind that it prunes its queue, the announcements among it.
+        # Orca drops its own messages (what flat review reads among them) while speech is off before
+        # they reach speech; they are written as MESSAGE OUTPUT.
         mkdir -p "$1/orca-prefs"
         /usr/bin/python3 -c "
 import runpy, sys
@@ -87,6 +89,10 @@ def println(level, text=\"\", timestamp=False):
         log.write(text + \"\\n\")
 debug.debugLevel = debug.LEVEL_OFF
 debug.println = println
+from orca.scripts import default
+def speakMessage(self, string, *args, **kwargs):
+    log.write(\"MESSAGE OUTPUT: %r\\n\" % string)
+default.Script.speakMessage = speakMessage
 sys.argv = [\"orca\"] + sys.argv[2:]
 runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
 " "$1/orca.log" -u "$1/orca-prefs" -d speech -d braille -d main-window -d splash-window >"$1/orca.out" 2>&1 &

@@ -105,6 +105,23 @@ class Page:
             time.sleep(0.05)
         raise AssertionError("waited %d s for %s" % (timeout, what))
 
+    def wait_through_reload(self, condition, what, timeout=WAIT):
+        """As wait, while the page is being replaced by a new one: a call the driver refuses because
+        the old page is going away (WebKit's "Callback was not called before the unload event")
+        counts as not yet; the last refusal is told if the time runs out."""
+        refused = []
+
+        def attempt():
+            try:
+                return condition()
+            except Exception as error:  # each driver has its own kind for a page that went away
+                refused[:] = [error]
+                return None
+        try:
+            return self.wait(attempt, what, timeout)
+        except AssertionError as error:
+            raise AssertionError("%s (last refused: %r)" % (error, refused[0] if refused else None)) from None
+
     def js(self, script, *args):
         return self.d.js(script, *args)
 
@@ -361,8 +378,11 @@ class MenuAndWindows(BrowserTestCase):
         p.wait(lambda: p.shown("closing"), "the closing screen")
         self.assertFalse(p.shown("frmTamrel3"))
         self.assertIn("Das Programm ist beendet.", p.js("return document.getElementById('closing').innerText;"))
+        p.js("window.tamrelBeforeRestart = true;")
         p.click("restart")
-        p.wait(lambda: p.shown("frmTamrel3"), "the menu again")
+        # A new page (the old one's marks are gone) that shows the menu.
+        p.wait_through_reload(lambda: p.js("return !window.tamrelBeforeRestart;") and p.shown("frmTamrel3"),
+                              "the menu again, on a new page")
 
     def test_help_box_and_its_ok(self):
         p = self.page

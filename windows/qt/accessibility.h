@@ -9,16 +9,23 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 namespace tamrel {
+
+class CanvasTexts;
+class QtCanvas;
 
 // Registers the program's accessible interfaces with Qt. Once per program, before the first window;
 // later calls do nothing.
 void installAccessibility();
 
-// The widget shows the picture: a screen reader reads it as a graphic with this text (asked for each
-// time it is read, so it is always the picture on show). Call before the widget is first shown.
-void exposePictureText(QWidget& picture, std::function<QString()> text);
+// The canvas shows the picture: a screen reader reads it as a graphic whose text is the texts on it,
+// line by line, then the values behind them (asked for each time it is read, so it is always the
+// picture on show). Each character of a line has its box where the picture shows it, so reviewing
+// the screen finds the lines where they are; the values, which the picture does not show, follow
+// below its bottom edge, as lines out of view. Call before the canvas is first shown.
+void exposePictureText(QtCanvas& picture, const CanvasTexts& texts, std::function<std::string()> values);
 
 // The widget is decoration only (the backdrop and its picture, the yellow panel, the focus ring): a
 // screen reader finds nothing of it on show. Call before the widget is first shown.

@@ -59,13 +59,12 @@ void SimWindow::ShowingDialogs::messageBox(std::string_view text, std::string_vi
     m_dialogs.messageBox(text, title);
 }
 
-QString SimWindow::pictureText() const
+std::string SimWindow::shownValues() const
 {
     // A reader may ask before the window is complete.
     if (!m_controller)
         return {};
-    const std::string separator = QLocale().decimalPoint().toStdString();
-    return QString::fromStdString(tamrel::pictureText(*m_texts, *m_controller, separator));
+    return shownValuesText(*m_controller, QLocale().decimalPoint().toStdString());
 }
 
 SimWindow::~SimWindow() = default;
@@ -89,7 +88,7 @@ void SimWindow::buildControls()
     m_canvas->setGeometry(pixelsOf(kSimWindow, picture.rect));
     // The same separator as the canvas writes its numbers with.
     m_texts = std::make_unique<CanvasTexts>(*m_canvas, QLocale().decimalPoint().toStdString());
-    exposePictureText(*m_canvas, [this] { return pictureText(); });
+    exposePictureText(*m_canvas, *m_texts, [this] { return shownValues(); });
 
     const ControlsByName controls = makeControls(*this, kSimWindow);
 

@@ -43,8 +43,8 @@ public:
     void unloadForEnd();
 
     QtCanvas& canvas() const { return *m_canvas; }
-    // The picture in words, as a screen reader reads it.
-    QString pictureText() const;
+    // The values behind the result on show, which a screen reader reads after the picture's texts.
+    std::string shownValues() const;
     const WindowFlags& flags() const { return m_flags; }
     const StartController& controller() const { return *m_controller; }
     // The controls as the Start handler reaches them.
