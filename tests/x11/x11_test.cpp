@@ -64,6 +64,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace tamrel;
@@ -705,12 +706,13 @@ bool staysAboveBackdrop(const Rig& rig, const QWidget& window)
 // A point of the backdrop that no window above it covers (the program's own, the other program, a
 // desktop's panels and docks), so that a click there reaches the backdrop itself and not, say, a
 // panel's launcher; the lowest such point, below the program's windows. None: (-1, -1).
-QPoint uncoveredPointOf(const QWidget& backdrop)
+// The screen rectangles of the windows shown above the backdrop; none when it is not stacked at all.
+std::optional<std::vector<QRect>> windowsAbove(const QWidget& backdrop)
 {
     const std::vector<xcb_window_t> order = stacking();
     const auto at = std::find(order.begin(), order.end(), frameOf(clientWindow(backdrop)));
     if (at == order.end())
-        return {-1, -1};
+        return std::nullopt;
     std::vector<QRect> above;
     for (auto window = at + 1; window != order.end(); ++window) {
         auto attributes = owned(xcb_get_window_attributes_reply(
@@ -718,12 +720,56 @@ QPoint uncoveredPointOf(const QWidget& backdrop)
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
             above.push_back(screenRect(*window));
     }
+    return above;
+}
+
+QPoint uncoveredPointOf(const QWidget& backdrop)
+{
+    const std::optional<std::vector<QRect>> windows = windowsAbove(backdrop);
+    if (!windows)
+        return {-1, -1};
+    const std::vector<QRect>& above = *windows;
     const QRect area = outerFrame(backdrop) & QGuiApplication::primaryScreen()->availableGeometry();
     for (int y = area.bottom() - 10; y > area.top(); y -= 20)
         for (int x = area.left() + 10; x < area.right(); x += 20)
             if (std::none_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(x, y); }))
                 return {x, y};
     return {-1, -1};
+}
+
+// Where the screen shows the backdrop (no window above it covers it, nor its shadow where a
+// compositing window manager draws one), the pixels that differ from the backdrop's own picture of
+// itself (QWidget::grab), described; empty when every one is the same.
+QString backdropPixelsOff(QWidget& backdrop)
+{
+    constexpr int kShadow = 96; // KWin's reach some 60 pixels
+    const std::optional<std::vector<QRect>> above = windowsAbove(backdrop);
+    if (!above)
+        return QStringLiteral("the backdrop is not stacked");
+    const QImage screen = screenPixels();
+    const QPixmap grabbed = backdrop.grab();
+    const QImage own = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = grabbed.devicePixelRatio();
+    const QPoint origin = backdrop.mapToGlobal(QPoint(0, 0));
+    const QRect area = QRect(origin, backdrop.size()) & QRect(QPoint(0, 0), screen.size() / ratio);
+    int shown = 0;
+    int off = 0;
+    QString first;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::any_of(above->begin(), above->end(),
+                            [&](const QRect& r) { return r.adjusted(-kShadow, -kShadow, kShadow, kShadow).contains(x, y); }))
+                continue;
+            ++shown;
+            const QRgb onScreen = screen.pixel(QPoint(x, y) * ratio);
+            const QRgb painted = own.pixel((QPoint(x, y) - origin) * ratio);
+            if (onScreen != painted && off++ == 0)
+                first = QStringLiteral("at %1,%2 the screen shows %3, the backdrop paints %4")
+                            .arg(x).arg(y).arg(onScreen, 8, 16, QLatin1Char('0')).arg(painted, 8, 16, QLatin1Char('0'));
+        }
+    if (shown == 0)
+        return QStringLiteral("no pixel of the backdrop is uncovered");
+    return off == 0 ? QString() : QStringLiteral("%1 of %2 pixels differ; %3").arg(off).arg(shown).arg(first);
 }
 
 // A click on the backdrop, where nothing covers it.
@@ -1212,6 +1258,11 @@ private slots:
         QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
         control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
         gradientAtLoad("second load");
+        // What the screen shows of it is its own picture, pixel for pixel, wherever it is uncovered
+        // (on X11 the server fills it in).
+        QString off;
+        QVERIFY2(waitFor([&] { return (off = backdropPixelsOff(rig.program.backdrop())).isEmpty(); }, 3000),
+                 qPrintable(off));
 
         QStringList states;
         for (const std::uint32_t state : property32(clientWindow(rig.program.backdrop()), "_NET_WM_STATE"))
