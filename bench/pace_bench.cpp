@@ -10,7 +10,8 @@
 //
 //     pace_bench [quiet | loaded | loaded-twice | busy-calibration]
 //
-// loaded: as many busy processes as this process may use processors run beside the whole measurement;
+// loaded: as many busy processes as this process may use processors run beside the whole measurement,
+// each in a session of its own as other programs are;
 // loaded-twice: twice as many; busy-calibration: one per processor, only while the menu calibrates.
 // Prints one line per scroll value:
 //
@@ -85,6 +86,10 @@ public:
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (getppid() != parent)
                     _exit(0);
+                // Each the program of a session of its own, as another program on the desktop is (a
+                // terminal's, a launcher's): the kernel's session groups then weigh it as such, not as
+                // part of the program measured.
+                setsid();
                 for (;;)
                     g_spin = g_spin + 1;
             }

@@ -4,8 +4,9 @@
 
 The core (the default) is run against the Qt-free test programs; the Qt layers (--layer qt: the
 windows and the Qt services) against every Qt test through CTest, the print and X11 tiers included;
-there the tests whose programs name the mutated file run first, one at a time and built alone, and the
-rest only when they pass, side by side (--test-jobs; --no-focus: all at once). --sample N runs a seeded choice spread over the files.
+there the tests whose programs name the mutated file (or else the nearest files that include its
+header) run first, built alone, and the rest only when they pass, each side by side (--test-jobs;
+--no-focus: all at once). --sample N runs a seeded choice spread over the files.
 The places to mutate come from libclang, which reads each file with the flags of its compile command
 (compile_commands.json of the build in --flags). A mutant survives when every test still passes. Survivors are printed as file:line with their edit;
 those listed in the equivalent file (tests/mutation/equivalent.txt) are reported as equivalent
@@ -41,6 +42,10 @@ class Layer:
     files: list     # globs relative to the tree
     targets: list   # what to build for each mutant; empty: everything
     tests: str      # "gtest": run the targets themselves; otherwise a CTest regex of the tests to run
+    # The copies' compiler flags. The core's build checks the standard library's preconditions, so a
+    # fault that reads an empty optional or past a container's end stops its test instead of
+    # reading whatever lies there.
+    flags: str = "-O1"
 
 
 LAYERS = {
@@ -50,7 +55,8 @@ LAYERS = {
                    "platform/unit_mapping.h", "platform/file_replace.cpp",
                    "platform/number_text.cpp", "windows/idle_scene.cpp", "windows/windows.cpp",
                    "windows/windows.h"],
-                  ["sim_tests", "platform_tests", "idle_scene_test", "window_description_test"], "gtest"),
+                  ["sim_tests", "platform_tests", "idle_scene_test", "window_description_test"], "gtest",
+                  "-O1 -D_GLIBCXX_ASSERTIONS"),
     # The Qt layers with every Qt test program, the print tests and the X11 tier (each with the private
     # server CTest starts for it); not the package's tests, which build a Debian package.
     "qt": Layer(["windows/qt/*.cpp", "platform/qt/*.cpp", "platform/qt/canvas_*.h", "windows/qt/qt_windows.h",
@@ -445,12 +451,50 @@ def ctest_entries(build_dir, regex):
             for t in json.loads(listing).get("tests", [])}
 
 
+def users_of(path):
+    """The other files of the Qt layers that include the file's header: the windows and services a
+    fault in it shows in."""
+    header = os.path.splitext(path)[0] + ".h"
+    if not os.path.exists(os.path.join(ROOT, header)):
+        # A source that carries out a header of another name (qt_input_box.cpp: qt_dialogs.h)
+        # includes it first.
+        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+            first = re.search(r'^#include "([^"]+)"', f.read(), re.MULTILINE)
+        if not first:
+            return []
+        header = first.group(1)
+    header = os.path.basename(header)
+    include = re.compile(r'^#include "%s"' % re.escape(header), re.MULTILINE)
+    users = []
+    for pattern in ("windows/qt/*.cpp", "windows/qt/*.h", "platform/qt/*.cpp", "platform/qt/*.h"):
+        for full in sorted(glob.glob(os.path.join(ROOT, pattern))):
+            user = os.path.relpath(full, ROOT)
+            if os.path.splitext(user)[0] == os.path.splitext(path)[0]:
+                continue
+            with open(full, encoding="utf-8") as f:
+                if include.search(f.read()):
+                    users.append(user)
+    return users
+
+
 def focus_of(path, programs, entries):
-    """(targets, entries) of the tests that name the file; empty when none does."""
-    names = names_of(path)
-    pattern = re.compile(r"\b(?:%s)\b" % "|".join(re.escape(n) for n in sorted(names)))
-    targets = sorted(t for t, text in programs.items() if pattern.search(text))
-    chosen = sorted(e for e, programs_run in entries.items() if programs_run & set(targets))
+    """(targets, entries) of the tests that name the file, or else of those that name the nearest
+    files that include its header (directly or through others); empty when none does."""
+    def naming(names):
+        pattern = re.compile(r"\b(?:%s)\b" % "|".join(re.escape(n) for n in sorted(names)))
+        return sorted(t for t, text in programs.items() if pattern.search(text))
+    def run_by(targets):
+        return sorted(e for e, programs_run in entries.items() if programs_run & set(targets))
+    targets = naming(names_of(path))
+    chosen = run_by(targets)
+    # Else the files that include it, then those that include them, until a test names one.
+    seen, frontier = {path}, [path]
+    while not chosen and frontier:
+        frontier = sorted({u for f in frontier for u in users_of(f)} - seen)
+        seen.update(frontier)
+        names = set().union(*(names_of(f) for f in frontier)) if frontier else set()
+        targets = naming(names) if names else []
+        chosen = run_by(targets)
     return [t for t in targets if any(t in entries[e] for e in chosen)], chosen
 
 
@@ -495,10 +539,14 @@ class Worker:
 
     def prepare(self):
         sync_tree(ROOT, self.src)
-        if not os.path.exists(os.path.join(self.build, "CMakeCache.txt")):
+        # Configured again when the layer's flags changed since (a copy's first build rebuilds it all).
+        flags = "-DCMAKE_CXX_FLAGS_RELEASE=" + self.layer.flags
+        cache = os.path.join(self.build, "CMakeCache.txt")
+        configured = os.path.exists(cache) and ("CMAKE_CXX_FLAGS_RELEASE:STRING=" + self.layer.flags + "\n"
+                                                in open(cache, encoding="utf-8").read())
+        if not configured:
             self.run(["cmake", "-S", self.src, "-B", self.build, "-G", "Ninja",
-                      "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-O1",
-                      "-DTAMREL_BUILD_TESTS=ON"], check=True)
+                      "-DCMAKE_BUILD_TYPE=Release", flags, "-DTAMREL_BUILD_TESTS=ON"], check=True)
         # The first build of a copy is the long one: two compilers each, for a machine that has them.
         if not self.compile(jobs=2):
             sys.exit("the unchanged tree does not build in %s" % self.build)
@@ -562,7 +610,7 @@ class Worker:
                 if not self.compile(targets=targets):
                     return "not compiled"
                 named = "^(%s)$" % "|".join(re.escape(e) for e in entries)
-                passed = self.tests_pass(timeout, [self.ctest(["-R", named])])
+                passed = self.tests_pass(timeout, [self.ctest(["-R", named], self.test_jobs)])
                 if passed is not True:
                     return "caught" if passed is False else "caught by timeout"
                 if not self.compile():
@@ -630,8 +678,8 @@ def main():
     parser.add_argument("--no-focus", action="store_true", help="Qt layers: run every test on each "
                         "mutant at once instead of the tests that name its file first")
     parser.add_argument("--test-jobs", type=int, default=3, metavar="N", help="Qt layers: CTest jobs "
-                        "of each worker for the tests run after those that name the file, and for a run "
-                        "of all of them (3); the named ones run one at a time")
+                        "of each worker for the tests that name the file, for those run after them, and "
+                        "for a run of all of them (3)")
     args = parser.parse_args()
 
     chosen = args.layer

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording_canvas.h"
+#include "random_source.h"
 #include "run_scene.h"
 #include "texts.h"
 
@@ -121,4 +122,33 @@ TEST(IntroSweep, EndsAtOnceWhenTheWindowIsLeft)
     EXPECT_EQ(canvas.count(Kind::Circle), 10u);
     EXPECT_EQ(canvas.count(Kind::Print), 0u);
     EXPECT_EQ(canvas.count(Kind::ForeColour), 0u);
+}
+
+// The sample run the screenshot tool and the browser's first picture show: the scene of Ub 10.5 V
+// and Ug 2 V, then the 27 electrons of a run with SE 0.3 from a freshly seeded generator, drawn and
+// counted exactly as that run draws and counts them in the window.
+TEST(SampleRun, IsTheRunOfItsValuesFromAFreshSeed)
+{
+    RecordingCanvas sample;
+    const int count = drawSampleRun(sample);
+
+    RunRecord run;
+    prepareRun(run, 10.5, 2.0, 0.3);
+    RecordingCanvas byHand;
+    drawRunScene(byHand, run);
+    SeededRandom random;
+    NoHooks hooks;
+    runElectrons(run, byHand, random, hooks);
+
+    EXPECT_EQ(sample.calls(), byHand.calls());
+    EXPECT_EQ(count, run.IA);
+    // Some electrons reach the collector, some not: SE 0.3 makes them collide.
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, 27);
+    using namespace texts::run;
+    const std::vector<std::string> labels{std::string(kUbBefore) + " 10.5 " + std::string(kUbAfter),
+                                          std::string(kUgBefore), " 2 ", std::string(kUgAfter)};
+    const auto printed = sample.printedTexts();
+    ASSERT_GE(printed.size(), labels.size());
+    EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + 4), labels);
 }

@@ -107,6 +107,18 @@ TEST_F(StartHandler, FirstClickShowsIntroAsksValuesAndShowsCount)
     EXPECT_FALSE(controller.busy());
 }
 
+// From the first click on the Start caption has no accelerator; closing the help text puts it back.
+TEST_F(StartHandler, TheHelpTextPutsTheAcceleratorBack)
+{
+    dialogs.answers = kStraightRun;
+    click();
+    ASSERT_EQ(controls.state(Control::Start).caption, texts::controls::kStartRunning);
+
+    controller.helpClosed();
+
+    EXPECT_EQ(controls.state(Control::Start).caption, texts::controls::kStart);
+}
+
 struct CancelCase {
     const char* name;
     int E9;

@@ -48,6 +48,9 @@ inline constexpr Place kPlaces[] = {
     {"frmTamrel2", "Picture1", {203, 488, 532, 81}, 9.75},
 };
 
+// The windows' own font: the controls' without one of their own, and the dialogs'.
+inline constexpr double kWindowPoints = 9.75;
+
 // The client areas, which neither window lets the user resize.
 inline constexpr Pixels kMenuClient{0, 0, 500, 289};
 inline constexpr Pixels kSimClient{0, 0, 758, 573};

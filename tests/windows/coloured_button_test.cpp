@@ -150,7 +150,8 @@ private slots:
         QVERIFY2(changed > 0, "no focus frame");
     }
 
-    // Pressed, the button shows the style's own pressed face instead of its colour.
+    // Pressed, the button shows the style's own pressed face instead of its colour: the style's
+    // darker shade of that colour, not of the theme's grey buttons.
     void pressedTheStylesFaceShows()
     {
         std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -159,7 +160,10 @@ private slots:
         button.setDown(true);
         const QImage image = drawn(button, *style);
 
-        QVERIFY(QColor(image.pixel(6, image.height() / 2)) != face);
+        const QColor pressed(image.pixel(6, image.height() / 2));
+        QVERIFY(pressed != face);
+        QVERIFY2(pressed.red() < face.red() && pressed.red() - pressed.green() >= 30,
+                 qPrintable(QStringLiteral("pressed face %1").arg(pressed.name())));
     }
 };
 

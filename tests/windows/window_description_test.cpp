@@ -94,8 +94,8 @@ std::ostream& operator<<(std::ostream& out, const Pixels& p)
 }
 } // namespace tamrel::testing::layout
 
-// Every control at its place in its font (its own, or else its window's), and each window's client
-// area, in the pixels the user sees.
+// Every control at its place in its font (its own, or else its window's), each window's own font,
+// and each window's client area, in the pixels the user sees.
 TEST(WindowDescription, EveryControlStandsAtItsPlaceInItsFont)
 {
     std::set<std::pair<std::string_view, std::string_view>> described;
@@ -114,6 +114,8 @@ TEST(WindowDescription, EveryControlStandsAtItsPlaceInItsFont)
         EXPECT_EQ(control.italic, place.italic);
     }
     EXPECT_EQ(described, placed);
+    EXPECT_EQ(kMenuWindow.fontPoints, layout::kWindowPoints);
+    EXPECT_EQ(kSimWindow.fontPoints, layout::kWindowPoints);
     EXPECT_EQ(pixelsOf(kMenuWindow, {0, 0, kMenuWindow.width, kMenuWindow.height}), layout::kMenuClient);
     EXPECT_EQ(pixelsOf(kSimWindow, {0, 0, kSimWindow.width, kSimWindow.height}), layout::kSimClient);
 }

@@ -50,6 +50,7 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace tamrel;
@@ -71,10 +73,19 @@ namespace texts = tamrel::testing::texts;
 namespace {
 
 // A condition waited for, bounded by a time that suits a quiet machine grown by the machine's load
-// (patience.h): a busy window manager answers later, not differently.
+// (patience.h): a busy window manager answers later, not differently. The bound is reckoned again as
+// the wait goes on, so that a load that rises meanwhile (work started beside the tests, which the
+// load average shows only over a minute) lengthens it.
 bool waitFor(const std::function<bool()>& condition, int milliseconds)
 {
-    return QTest::qWaitFor(condition, testing::patient(milliseconds));
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.hasExpired(testing::patient(milliseconds)))
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 xcb_connection_t* connection()
@@ -161,6 +172,14 @@ int stackingIndex(const QWidget& window)
 QImage screenPixels()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Ended when this test program ends, however it ends (killed at its timeout too): nothing it started
+// stays on the shared desktop (a program's backdrop over the whole screen, an xterm) or on the
+// machine for the tests after it.
+void endsWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 void xdotool(const QStringList& arguments)
@@ -275,18 +294,85 @@ bool activeInX(const QWidget& window)
     return !active.empty() && active[0] == window.winId();
 }
 
+// What a key press taken by the window manager changes on the desktop: the window it makes active,
+// Qt's active window, and the top-level windows in their stacking, each with whether it is mapped
+// (a switcher shows as a window of its own, or as the keyboard taken from the program).
+std::vector<std::uint32_t> desktopState()
+{
+    std::vector<std::uint32_t> state = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+    const QWidget* active = QApplication::activeWindow();
+    state.push_back(active ? static_cast<std::uint32_t>(active->winId()) : 0);
+    for (const xcb_window_t window : stacking()) {
+        auto attributes = owned(xcb_get_window_attributes_reply(
+            connection(), xcb_get_window_attributes(connection(), window), nullptr));
+        state.push_back(window);
+        state.push_back(attributes ? attributes->map_state : ~0u);
+    }
+    return state;
+}
+
+// The desktop once it has settled: nothing of desktopState changed for half a second, grown by the
+// load (the window manager and the program have done whatever a click brought about).
+bool desktopSettles()
+{
+    std::vector<std::uint32_t> last = desktopState();
+    QElapsedTimer since;
+    since.start();
+    return waitFor(
+        [&] {
+            std::vector<std::uint32_t> now = desktopState();
+            if (now != last) {
+                last = std::move(now);
+                since.restart();
+                return false;
+            }
+            return since.hasExpired(testing::patient(500));
+        },
+        5000);
+}
+
 // Alt+Tab as a real key press, until the switch shows. A busy window manager may drop the press
 // outright (it reads the press after the key is up, and its switcher's keyboard grab fails), so that
-// nothing at all happens: then it is pressed again, at most three times. A program that keeps the
-// focus or hides under its backdrop fails every time.
+// nothing at all happens: it is pressed again once the desktop has been just as it was before the
+// press for a while (a press that was taken, however late, changes something first), and never for
+// longer than the bound altogether. A program that keeps the focus or hides under its backdrop fails
+// every time.
 bool switchWindowsUntil(const std::function<bool()>& switched)
 {
-    for (int press = 0; press < 3; ++press) {
-        pressKeys("alt+Tab");
-        if (waitFor(switched, 4000))
-            return true;
+    const std::vector<std::uint32_t> before = desktopState();
+    const int unchangedFor = testing::patient(1500);
+    std::vector<std::uint32_t> last = before;
+    QElapsedTimer since;
+    int presses = 1;
+    pressKeys("alt+Tab");
+    since.start();
+    const bool done = waitFor(
+        [&] {
+            if (switched())
+                return true;
+            const std::vector<std::uint32_t> now = desktopState();
+            if (now != last) {
+                last = now;
+                since.restart();
+            } else if (now == before && since.hasExpired(unchangedFor)) {
+                ++presses;
+                pressKeys("alt+Tab");
+                since.restart();
+            }
+            return false;
+        },
+        15000);
+    if (!done) {
+        const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+        const QWidget* own = active.empty() ? nullptr : QWidget::find(active[0]);
+        qWarning("Alt+Tab pressed %d times; the window manager's active window: %s, Qt's: %s; %s", presses,
+                 active.empty() ? "none"
+                 : own          ? qPrintable(own->objectName())
+                                : qPrintable(textProperty(active[0], "WM_NAME")),
+                 QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none",
+                 last == before ? "the desktop as before the first press" : "the desktop changed");
     }
-    return false;
+    return done;
 }
 
 // Mapped by the window manager in its normal state (not minimised) and viewable.
@@ -324,6 +410,31 @@ bool centredOnScreen(const QRect& frame)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return std::abs(frame.left() - (screen.width() - frame.width()) / 2) <= 1
            && std::abs(frame.top() - (screen.height() - frame.height()) / 2) <= 1;
+}
+
+// The pointer moved onto a point of a control once its window stays where it is (a window manager
+// places a dialog, and the program moves it to its own place after that), and there by the X
+// server's account: at that point, over the control's window and no other.
+bool pointerOnto(const QWidget& control, QPoint local)
+{
+    const QWidget& window = *control.window();
+    QPoint last(-1, -1);
+    int steady = 0;
+    return waitFor(
+        [&] {
+            const QPoint point = onScreen(control, local);
+            steady = point == last ? steady + 1 : 0;
+            last = point;
+            if (steady < 5) {
+                QTest::qWait(25);
+                return false;
+            }
+            moveMouseTo(point);
+            auto pointer = owned(xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), rootWindow()), nullptr));
+            return pointer && QPoint(pointer->root_x, pointer->root_y) == point
+                   && pointer->child == frameOf(clientWindow(window)) && onScreen(control, local) == point;
+        },
+        3000);
 }
 
 // Calls the handler once for each modal window that opens while it lives.
@@ -446,6 +557,7 @@ private:
         // -noreset: the probe below and every question about a selection are clients that come and
         // go; without it the server resets whenever the last of them leaves and turns away whoever
         // connects in that moment (the clipboard manager, once, on a busy machine).
+        endsWithTheTest(m_xvfb);
         m_xvfb.start(QStringLiteral("Xvfb"), {display, "-screen", "0", QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
                                               "-nolisten", "tcp", "-noreset"});
         if (!m_xvfb.waitForStarted(testing::patient(5000)))
@@ -533,6 +645,7 @@ struct Child {
     Child(const OwnXServer& server, const QStringList& arguments, QProcessEnvironment environment = {})
     {
         process.setProcessEnvironment(environment.isEmpty() ? server.environment() : environment);
+        endsWithTheTest(process);
         process.start(QCoreApplication::applicationFilePath(), arguments);
     }
     // Whether it says word on its output within the bound (it goes on running).
@@ -593,12 +706,13 @@ bool staysAboveBackdrop(const Rig& rig, const QWidget& window)
 // A point of the backdrop that no window above it covers (the program's own, the other program, a
 // desktop's panels and docks), so that a click there reaches the backdrop itself and not, say, a
 // panel's launcher; the lowest such point, below the program's windows. None: (-1, -1).
-QPoint uncoveredPointOf(const QWidget& backdrop)
+// The screen rectangles of the windows shown above the backdrop; none when it is not stacked at all.
+std::optional<std::vector<QRect>> windowsAbove(const QWidget& backdrop)
 {
     const std::vector<xcb_window_t> order = stacking();
     const auto at = std::find(order.begin(), order.end(), frameOf(clientWindow(backdrop)));
     if (at == order.end())
-        return {-1, -1};
+        return std::nullopt;
     std::vector<QRect> above;
     for (auto window = at + 1; window != order.end(); ++window) {
         auto attributes = owned(xcb_get_window_attributes_reply(
@@ -606,12 +720,56 @@ QPoint uncoveredPointOf(const QWidget& backdrop)
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
             above.push_back(screenRect(*window));
     }
+    return above;
+}
+
+QPoint uncoveredPointOf(const QWidget& backdrop)
+{
+    const std::optional<std::vector<QRect>> windows = windowsAbove(backdrop);
+    if (!windows)
+        return {-1, -1};
+    const std::vector<QRect>& above = *windows;
     const QRect area = outerFrame(backdrop) & QGuiApplication::primaryScreen()->availableGeometry();
     for (int y = area.bottom() - 10; y > area.top(); y -= 20)
         for (int x = area.left() + 10; x < area.right(); x += 20)
             if (std::none_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(x, y); }))
                 return {x, y};
     return {-1, -1};
+}
+
+// Where the screen shows the backdrop (no window above it covers it, nor its shadow where a
+// compositing window manager draws one), the pixels that differ from the backdrop's own picture of
+// itself (QWidget::grab), described; empty when every one is the same.
+QString backdropPixelsOff(QWidget& backdrop)
+{
+    constexpr int kShadow = 96; // KWin's reach some 60 pixels
+    const std::optional<std::vector<QRect>> above = windowsAbove(backdrop);
+    if (!above)
+        return QStringLiteral("the backdrop is not stacked");
+    const QImage screen = screenPixels();
+    const QPixmap grabbed = backdrop.grab();
+    const QImage own = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = grabbed.devicePixelRatio();
+    const QPoint origin = backdrop.mapToGlobal(QPoint(0, 0));
+    const QRect area = QRect(origin, backdrop.size()) & QRect(QPoint(0, 0), screen.size() / ratio);
+    int shown = 0;
+    int off = 0;
+    QString first;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::any_of(above->begin(), above->end(),
+                            [&](const QRect& r) { return r.adjusted(-kShadow, -kShadow, kShadow, kShadow).contains(x, y); }))
+                continue;
+            ++shown;
+            const QRgb onScreen = screen.pixel(QPoint(x, y) * ratio);
+            const QRgb painted = own.pixel((QPoint(x, y) - origin) * ratio);
+            if (onScreen != painted && off++ == 0)
+                first = QStringLiteral("at %1,%2 the screen shows %3, the backdrop paints %4")
+                            .arg(x).arg(y).arg(onScreen, 8, 16, QLatin1Char('0')).arg(painted, 8, 16, QLatin1Char('0'));
+        }
+    if (shown == 0)
+        return QStringLiteral("no pixel of the backdrop is uncovered");
+    return off == 0 ? QString() : QStringLiteral("%1 of %2 pixels differ; %3").arg(off).arg(shown).arg(first);
 }
 
 // A click on the backdrop, where nothing covers it.
@@ -685,12 +843,18 @@ int titleInkWidth(QWidget& window)
 {
     const QRect frame = outerFrame(window);
     const QRect bar(frame.left(), frame.top(), frame.width(), clientArea(window).top() - frame.top());
-    if (bar.height() <= 0)
+    if (bar.height() <= 0) {
+        qWarning("%s: no title bar above the client area", qPrintable(window.windowTitle()));
         return -1;
+    }
     const QString title = window.windowTitle();
     // Read again while the bar changes between the readings for another reason (the window manager
-    // redrawing it as the focus moves): the titled bar must look the same before and after.
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // redrawing it as the focus moves, a busy one late): the titled bar must look the same before
+    // and after.
+    QElapsedTimer clock;
+    clock.start();
+    int unchanged = 0, changed = 0;
+    while (!clock.hasExpired(testing::patient(16000))) {
         const QImage titled = steadyPixels(bar);
         window.setWindowTitle(QStringLiteral(" "));
         // A bar that has not changed yet is no blank bar: no width is read from it.
@@ -698,8 +862,14 @@ int titleInkWidth(QWidget& window)
         const QImage blank = steadyPixels(bar);
         window.setWindowTitle(title);
         (void)waitFor([&] { return screenPixels().copy(bar) != blank; }, 2000);
-        if (!redrawn || steadyPixels(bar) != titled)
+        if (!redrawn) {
+            ++unchanged;
             continue;
+        }
+        if (steadyPixels(bar) != titled) {
+            ++changed;
+            continue;
+        }
         int first = -1, last = -1;
         for (int x = 0; x < bar.width(); ++x)
             for (int y = 0; y < bar.height(); ++y)
@@ -712,6 +882,8 @@ int titleInkWidth(QWidget& window)
                 }
         return first < 0 ? 0 : last - first + 1;
     }
+    qWarning("%s: the bar stayed as it was at a blank title %d times, looked otherwise after it %d times",
+             qPrintable(title), unchanged, changed);
     return -1;
 }
 
@@ -724,8 +896,14 @@ int wholeTitleWidth(const QString& title)
     wide.show();
     // Active, as the dialog was, and staying so while both bars are read.
     wide.activateWindow();
-    if (!waitFramed(wide) || !QTest::qWaitForWindowActive(&wide))
+    if (!waitFramed(wide)) {
+        qWarning("the wide window was not framed");
         return -1;
+    }
+    if (!QTest::qWaitForWindowActive(&wide, testing::patient(5000))) {
+        qWarning("the wide window did not become active");
+        return -1;
+    }
     return titleInkWidth(wide);
 }
 
@@ -772,6 +950,7 @@ public:
 
     OtherProgram()
     {
+        endsWithTheTest(m_process);
         m_process.start(QStringLiteral("xterm"),
                         {"-T", kTitle, "-bg", "rgb:00/c8/00", "-fg", "rgb:00/c8/00", "-cr", "rgb:00/c8/00",
                          "-geometry", "60x20+40+40", "-e", "sleep", "600"});
@@ -786,7 +965,7 @@ public:
     // where nothing paints the root window).
     bool shown()
     {
-        const auto mapped = [] {
+        const auto mapped = [this] {
             const xcb_window_t id = window();
             auto attributes = owned(xcb_get_window_attributes_reply(
                 connection(), xcb_get_window_attributes(connection(), id), nullptr));
@@ -795,16 +974,19 @@ public:
         return m_process.waitForStarted() && waitFor([&] { return mapped() && onTop(); }, 5000);
     }
     static bool onTop() { return screenPixels().pixel(kInside) == kGreen; }
-    // Its window, by the window manager's list of the windows it manages (none while it has none).
-    static xcb_window_t window()
+    // Its window, by the window manager's list of the windows it manages (none while it has none):
+    // this xterm's own, not one that a test ended by force left on the desktop.
+    xcb_window_t window() const
     {
-        for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST"))
-            if (textProperty(id, "WM_NAME") == QLatin1String(kTitle))
+        for (const std::uint32_t id : property32(rootWindow(), "_NET_CLIENT_LIST")) {
+            const std::vector<std::uint32_t> pid = property32(id, "_NET_WM_PID");
+            if (textProperty(id, "WM_NAME") == QLatin1String(kTitle) && !pid.empty() && pid[0] == m_process.processId())
                 return id;
+        }
         return XCB_WINDOW_NONE;
     }
     // Brought to the front the way a task bar does it (the caller waits for it to show).
-    static void activate() { askWindowManager(window(), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0}); }
+    void activate() const { askWindowManager(window(), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0}); }
 
 private:
     QProcess m_process;
@@ -893,7 +1075,10 @@ private slots:
                      qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
             // The frame the window manager says before the program starts (what the projector action
             // reckons with) is the one it draws.
-            const std::optional<QMargins> announced = x11FrameBeforeMapping();
+            // The program waits half a second for that answer at its start and reckons with the
+            // largest frame without it; a busy window manager answers later: asked until it does.
+            std::optional<QMargins> announced;
+            (void)waitFor([&] { return (announced = x11FrameBeforeMapping()).has_value(); }, 3000);
             const QRect outer = outerFrame(*sim);
             const QRect client = clientArea(*sim);
             const QMargins drawn(client.left() - outer.left(), client.top() - outer.top(),
@@ -1007,13 +1192,18 @@ private slots:
             frame = outerFrame(*modal);
             auto* text = modal->findChild<QLabel*>();
             if (text) {
-                // Once the text is drawn and stays so (a busy machine draws it late).
-                const QRect area = QRect(onScreen(*text, {0, 0}), text->size()).intersected(clientArea(*modal));
+                // Once the screen shows the text whole and stays so: as many bands as Qt's own
+                // drawing of that part of the box has (a busy machine puts it on the screen late, a
+                // part at a time).
+                const QRect client = clientArea(*modal);
+                const QRect area = QRect(onScreen(*text, {0, 0}), text->size()).intersected(client);
                 QImage shown;
                 (void)waitFor(
                     [&] {
+                        const QImage drawn = modal->grab(area.translated(-client.topLeft())).toImage();
                         shown = steadyPixels(area);
-                        return textBands(shown, shown.rect()) > 0;
+                        return textBands(shown, shown.rect()) > 0
+                               && textBands(shown, shown.rect()) == textBands(drawn, drawn.rect());
                     },
                     5000);
                 bands = textBands(shown, shown.rect());
@@ -1050,23 +1240,29 @@ private slots:
         gradientAtLoad("first load");
         QCOMPARE(taskBarEntries(), 1);
 
-        // Clicking the gradient: the menu stays above the backdrop.
+        // Clicking the gradient: the menu stays above the backdrop (once the window manager and the
+        // program have done what the click brings about, before the user turns to the other program).
         QVERIFY(clickBackdrop(rig.program.backdrop()));
-        QTest::qWait(300);
+        QVERIFY(desktopSettles());
         QVERIFY(stackingIndex(rig.program.backdrop()) < stackingIndex(rig.program.menu()));
 
         // Switching to the other program brings it to the front, over the backdrop.
-        OtherProgram::activate();
+        other.activate();
         QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
 
         // Back at the menu after a visit to the simulation window: over the other program again.
         rig.program.menu().cmda()->click();
         QVERIFY(waitFramed(*rig.program.simulation()));
         QCOMPARE(taskBarEntries(), 1);
-        OtherProgram::activate();
+        other.activate();
         QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
         control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
         gradientAtLoad("second load");
+        // What the screen shows of it is its own picture, pixel for pixel, wherever it is uncovered
+        // (on X11 the server fills it in).
+        QString off;
+        QVERIFY2(waitFor([&] { return (off = backdropPixelsOff(rig.program.backdrop())).isEmpty(); }, 3000),
+                 qPrintable(off));
 
         QStringList states;
         for (const std::uint32_t state : property32(clientWindow(rig.program.backdrop()), "_NET_WM_STATE"))
@@ -1151,7 +1347,7 @@ private slots:
             QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() != window && OtherProgram::onTop(); }));
             QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() == window; }));
         } else if (action == u"task bar" || action == u"wmctrl -a") {
-            OtherProgram::activate();
+            other.activate();
             QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             if (action == u"task bar")
                 activateFromTaskBar(*window);
@@ -1159,7 +1355,7 @@ private slots:
                 QProcess::execute(QStringLiteral("wmctrl"), {"-i", "-a", id});
         } else if (action == u"pager") {
             // To another desktop and back by the pager's thumbnail of the program's window.
-            OtherProgram::activate();
+            other.activate();
             QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             const auto rootValue = [](const char* name) {
                 const std::vector<std::uint32_t> value = property32(rootWindow(), name);
@@ -1185,7 +1381,7 @@ private slots:
             activateFromTaskBar(*window);
         } else if (action == u"brought to the front") {
             // As the program brings itself to the front when it is asked to (a second start).
-            OtherProgram::activate();
+            other.activate();
             QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
             QVERIFY(waitFor([&] { return QApplication::activeWindow() != window; }, 3000));
             rig.program.bringToFront();
@@ -1299,6 +1495,7 @@ private slots:
             for (const QString& variable : variables)
                 environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
             program.setProcessEnvironment(environment);
+            endsWithTheTest(program);
             program.start(QStringLiteral(TAMREL_PROGRAM), {});
             QRect menu;
             const bool shown = waitFor(
@@ -1435,10 +1632,10 @@ private slots:
         SimWindow* sim = rig.openMode(0);
         QVERIFY(sim && waitFramed(*sim));
         sim->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(sim));
+        QVERIFY(QTest::qWaitForWindowActive(sim, testing::patient(5000)));
         auto* speed = control<SpeedScrollBar>(sim, "hsbSpeed");
         speed->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(speed->hasFocus());
+        QVERIFY(waitFor([&] { return speed->hasFocus(); }, 5000));
         struct KeyCodeWatch final : QObject {
             quint32 code = 0;
             bool eventFilter(QObject*, QEvent* event) override
@@ -1451,7 +1648,7 @@ private slots:
         speed->installEventFilter(&watch);
         xdotool({"keydown", "space"});
         auto keyUp = qScopeGuard([] { xdotool({"keyup", "space"}); });
-        QTRY_VERIFY(speed->held());
+        QVERIFY(waitFor([&] { return speed->held(); }, 5000));
         QVERIFY(watch.code != 0);
         QKeyEvent unmarked(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, watch.code, 0x20, 0,
                            QStringLiteral(" "), false);
@@ -1459,7 +1656,7 @@ private slots:
         QVERIFY(speed->held());
         keyUp.dismiss();
         xdotool({"keyup", "space"});
-        QTRY_VERIFY(!speed->held());
+        QVERIFY(waitFor([&] { return !speed->held(); }, 5000));
     }
 
     // No English word in any window, dialog or menu the program opens, Qt's own included.
@@ -1478,12 +1675,20 @@ private slots:
         // The edit menus of the text boxes, opened as a user opens them.
         int menus = 0;
         const auto contextMenuOf = [&](QWidget* box) {
-            moveMouseTo(onScreen(*box, box->rect().center()));
+            if (!pointerOnto(*box, box->rect().center())) {
+                qWarning("the pointer did not get onto %s", qPrintable(box->objectName()));
+                return;
+            }
             xdotool({"click", "3"});
             if (waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) {
                 ++menus;
                 seen << textsOf(QApplication::activePopupWidget());
                 xdotool({"key", "Escape"});
+                // Closed before anything else is clicked (a click while it is open only closes it).
+                if (!waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000))
+                    qWarning("the edit menu of %s stayed open", qPrintable(box->objectName()));
+            } else {
+                qWarning("no edit menu opened on %s", qPrintable(box->objectName()));
             }
         };
         contextMenuOf(control<QTextEdit>(sim, "lblSchnell"));
@@ -1522,6 +1727,7 @@ private slots:
         QProcess manager;
         manager.setProcessEnvironment(managerEnvironment);
         // It ends when the server does, and its bus with it.
+        endsWithTheTest(manager);
         manager.start(QStringLiteral("dbus-run-session"), {"--", "xfsettingsd", "-D", "--sm-client-disable"});
         QVERIFY2(manager.waitForStarted(), "dbus-run-session or xfsettingsd is missing (tools/deps.sh installs them)");
         QVERIFY2(waitFor([&] { return selectionOwner(server.display(), "CLIPBOARD_MANAGER") != XCB_WINDOW_NONE; },
@@ -1641,6 +1847,7 @@ private slots:
         program.setChildProcessModifier([=] {
             const rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
             ::setrlimit(resource, &limit);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // as endsWithTheTest
         });
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-end"), picture});
         const auto end = qScopeGuard([&] {
@@ -1675,6 +1882,7 @@ private slots:
         OtherProgram other;
         QVERIFY(other.shown());
         QProcess first;
+        endsWithTheTest(first);
         first.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--wait-for-signal"), state == u"killed" ? QStringLiteral("menu") : state});
         const auto killFirst = qScopeGuard([&] {
@@ -1695,13 +1903,14 @@ private slots:
         }
         // Again if the first's own raise at its activation comes in late, over the other program.
         QVERIFY(waitFor(
-            [] {
-                OtherProgram::activate();
+            [&] {
+                other.activate();
                 return waitFor(OtherProgram::onTop, 1000);
             },
             15000));
 
         QProcess second;
+        endsWithTheTest(second);
         second.start(QStringLiteral(TAMREL_PROGRAM), {});
         const auto killSecond = qScopeGuard([&] {
             second.kill();
@@ -1785,6 +1994,7 @@ private slots:
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         QProcess program;
         program.setProcessEnvironment(environment);
+        endsWithTheTest(program);
         program.start(QStringLiteral(TAMREL_PROGRAM), {});
         QVERIFY(program.waitForStarted());
         const auto menuOnX = [] {

@@ -34,8 +34,8 @@ class GradientImage final : public QLabel {
 public:
     using QLabel::QLabel;
 
-protected:
-    void paintEvent(QPaintEvent* event) override
+    // The gradient's column at the window's height in device pixels.
+    const QImage& column()
     {
         const double ratio = devicePixelRatioF();
         const int rows = static_cast<int>(std::lround(height() * ratio));
@@ -43,6 +43,27 @@ protected:
             m_column = pixmap().toImage().scaled(1, rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_column.setDevicePixelRatio(ratio);
         }
+        return m_column;
+    }
+
+    // Whether the window covers whole device pixels, so that each of the column's rows falls on one
+    // row of them.
+    bool wholePixels() const
+    {
+        const double ratio = devicePixelRatioF();
+        return std::lround(height() * ratio) == height() * ratio && std::lround(width() * ratio) == width() * ratio;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        // Where the X server fills the window itself, only a picture taken of it (grab, render) is
+        // painted here: those redirect the painting or share their painter.
+        if (window()->testAttribute(Qt::WA_PaintOnScreen) && !redirected(nullptr) && !sharedPainter())
+            return;
+        const double ratio = devicePixelRatioF();
+        const int rows = static_cast<int>(std::lround(height() * ratio));
+        column();
         QPainter painter(this);
         // Where the window covers whole device pixels, each of the column's rows falls on one row of them: filling the
         // rows sets the same pixels as stretching the column across the width, for a fraction of
@@ -89,6 +110,11 @@ BackdropWindow::BackdropWindow(QWidget* parent)
     // Its picture covers the whole window, so the white under it is never filled in first.
     m_image->setAttribute(Qt::WA_OpaquePaintEvent);
     m_image->setPixmap(QPixmap::fromImage(gradientPicture()));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_serverPaints = true;
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAutoFillBackground(false);
+    }
 }
 
 void BackdropWindow::load()
@@ -160,7 +186,25 @@ QImage BackdropWindow::gradientPicture()
 void BackdropWindow::resizeEvent(QResizeEvent* event)
 {
     m_image->setGeometry(0, 0, event->size().width(), event->size().height());
+    if (m_serverPaints) {
+        auto* image = static_cast<GradientImage*>(m_image);
+        // The X server's picture is the gradient's column repeated across: the same pixels as the
+        // painted rows, where the rows fall on whole device pixels. Elsewhere, and where the server
+        // cannot take the column, the window paints itself.
+        if (!image->wholePixels() || !x11Background(*this, image->column())) {
+            m_serverPaints = false;
+            setAttribute(Qt::WA_PaintOnScreen, false);
+            setAutoFillBackground(true);
+            update();
+        }
+    }
     QWidget::resizeEvent(event);
+}
+
+QPaintEngine* BackdropWindow::paintEngine() const
+{
+    // Painting on the screen (the X server's background): there is nothing to paint with.
+    return m_serverPaints ? nullptr : QWidget::paintEngine();
 }
 
 } // namespace tamrel

@@ -30,6 +30,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    QPaintEngine* paintEngine() const override;
 
 private:
     void keepOwnWindowsAbove();
@@ -37,6 +38,9 @@ private:
     QLabel* m_image;
     bool m_loaded = false;
     bool m_placedBack = false;
+    // On X11 the server fills the window with the gradient itself (its background), so the first
+    // picture costs no window-sized image in the program nor its transfer; Qt paints nothing there.
+    bool m_serverPaints = false;
 };
 
 } // namespace tamrel

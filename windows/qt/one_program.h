@@ -2,14 +2,14 @@
 #pragma once
 // One program at a time on a desktop: a second start (a double click too many) brings the running
 // program's window to the front and ends, without a window of its own. The running program holds a
-// local socket named for the user and the display in the kernel's abstract namespace, which has no
+// local socket (a plain Unix socket: Qt's own would bring its network library and a dozen more to
+// every start) named for the user and the display in the kernel's abstract namespace, which has no
 // file: the kernel frees the name when the program ends, however it ends, so a crashed program
 // leaves nothing behind that would stop the next start.
 
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
 class QProcessEnvironment;
 
 namespace tamrel {
@@ -43,7 +43,8 @@ signals:
 private:
     void answer();
 
-    QLocalServer* m_server = nullptr;
+    // The socket that holds the desktop's name; -1 when this program does not hold it.
+    int m_listening = -1;
 };
 
 // The name of the desktop a program of the platform plugin `platform` with `environment` runs on:

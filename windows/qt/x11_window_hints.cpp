@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -627,6 +628,67 @@ BackdropStacking* stackingOf(QWidget& backdrop)
 }
 
 } // namespace
+
+bool x11Background(QWidget& window, const QImage& column)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || column.isNull() || column.width() != 1)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // The window's depth, and the server's layout of pixels at that depth, must be those of a
+    // QImage::Format_RGB32 scan line: 32 bits a pixel, blue in the lowest byte, in this machine's order.
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    const std::uint8_t depth = geometry ? geometry->depth : 0;
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(geometry);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const bool serverLittleEndian = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    if (depth != 24 || serverLittleEndian != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN))
+        return false;
+    bool thirtyTwoBits = false;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
+        if (formats.data->depth == 24)
+            thirtyTwoBits = formats.data->bits_per_pixel == 32;
+    bool rgbMasks = false;
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        if (screens.data->root != root)
+            continue;
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths))
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals))
+                if (depths.data->depth == 24 && visuals.data->visual_id == screens.data->root_visual)
+                    rgbMasks = visuals.data->red_mask == 0xff0000 && visuals.data->green_mask == 0xff00
+                               && visuals.data->blue_mask == 0xff;
+    }
+    if (!thirtyTwoBits || !rgbMasks)
+        return false;
+
+    const QImage pixels = column.convertToFormat(QImage::Format_RGB32);
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    const auto rows = static_cast<std::uint16_t>(pixels.height());
+    xcb_create_pixmap(connection, depth, pixmap, id, 1, rows);
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, pixmap, 0, nullptr);
+    // A scan line of one pixel is its four bytes: the rows lie one after another as X wants them.
+    std::vector<std::uint32_t> data(rows);
+    for (int row = 0; row < rows; ++row)
+        data[row] = pixels.pixel(0, row);
+    // In pieces the server takes in one request each.
+    const std::uint32_t perRequest = std::max<std::uint32_t>(1, (xcb_get_maximum_request_length(connection) * 4 - 64) / 4);
+    for (std::uint32_t first = 0; first < rows; first += perRequest) {
+        const auto count = static_cast<std::uint16_t>(std::min<std::uint32_t>(perRequest, rows - first));
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, 1, count, 0, static_cast<std::int16_t>(first),
+                      0, depth, count * 4, reinterpret_cast<const std::uint8_t*>(data.data() + first));
+    }
+    xcb_free_gc(connection, gc);
+    const std::uint32_t background = pixmap;
+    xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXMAP, &background);
+    // The window keeps the picture; the name is not needed any more.
+    xcb_free_pixmap(connection, pixmap);
+    // Shown at once where the window is already on the screen.
+    xcb_clear_area(connection, 0, id, 0, 0, 0, 0);
+    xcb_flush(connection);
+    return true;
+}
 
 void skipTaskBar(QWidget& window)
 {

@@ -10,9 +10,16 @@
 
 #include <optional>
 
+class QImage;
 class QWidget;
 
 namespace tamrel {
+
+// Gives the window's X window `column` (one pixel wide, a row per device pixel of its height) as the
+// background the X server itself fills the window with, repeated across its width, so that the window
+// is drawn without Qt painting it. False where that cannot be (not on X11, a window of another depth
+// or colour layout than 24-bit true colour); the window must then paint itself.
+bool x11Background(QWidget& window, const QImage& column);
 
 // Leaves the window out of the task bar, the pager and the window switcher, and makes it one that never
 // takes the keyboard focus, while keeping it an ordinary window: Qt's tool
