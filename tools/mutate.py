@@ -420,10 +420,11 @@ def test_programs(build_dir, source_dir):
     """Each test program's target, with the text of its sources and of the test headers they include."""
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
         commands = json.load(f)
-    tests_dir = os.path.join(source_dir, "tests")
+    # Both as the file system resolves them: a copy may be reached through a link.
+    tests_dir = os.path.realpath(os.path.join(source_dir, "tests"))
     texts = {}
     for command in commands:
-        source = os.path.normpath(command["file"])
+        source = os.path.realpath(os.path.join(command.get("directory", ""), command["file"]))
         if not source.startswith(tests_dir + os.sep):
             continue
         output = command.get("output") or re.search(r"-o\s+(\S+)", command.get("command", "")).group(1)

@@ -44,6 +44,14 @@ PAGE_PARTS = ["page_events.js", "page_canvas.js", "page_captions.js", "page_spee
 PAGE_AFTER = ["page_start.js"]
 
 
+# The WebAssembly's bytes from their base64 in the one file: by the browser's own decoder where it has
+# one, else by a plain loop over atob's string (a slowed processor takes a tenth of a second longer
+# for Uint8Array.from with a function per byte).
+BASE64_DECODER = ("(text) => { if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);"
+                  " const bytes = atob(text); const out = new Uint8Array(bytes.length);"
+                  " for (let i = 0; i < bytes.length; ++i) out[i] = bytes.charCodeAt(i); return out; }")
+
+
 def read(path, mode="r"):
     with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
         return f.read()
@@ -136,8 +144,8 @@ def main():
     style = no_closing_tags(css.replace("@FONTS@", font_faces(
         lambda name: "data:font/woff2;base64," + base64.b64encode(fonts[name]).decode("ascii"))), "the style")
     script = no_closing_tags(
-        "var Module = { wasmBinary: Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0)) };\n%s\n%s"
-        % (base64.b64encode(wasm).decode("ascii"), page_js, program_js), "the script")
+        "var Module = { wasmBinary: (%s)('%s') };\n%s\n%s"
+        % (BASE64_DECODER, base64.b64encode(wasm).decode("ascii"), page_js, program_js), "the script")
     csp = ("default-src 'none'; script-src %s 'wasm-unsafe-eval'; style-src %s; font-src data:; img-src data: blob:; "
            "base-uri 'none'; form-action 'none'" % (sha256(script), sha256(style)))
     single = (html.replace("@CSP@", csp)

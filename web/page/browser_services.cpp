@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace tamrel {
@@ -12,7 +13,10 @@ namespace {
 // The page's side of every call: TamrelPage, put together from the page_*.js files.
 
 EM_JS(void, page_clear, (), { TamrelPage.canvas.clear(); });
-EM_JS(void, page_point, (int x, int y, int span, int rgb), { TamrelPage.canvas.point(x, y, span, rgb); });
+// The page reads the program's list of points straight from its memory (HEAP32 as it is then: the
+// memory may have grown and have a new view); the list's address is a multiple of four.
+EM_JS(void, page_point_list, (std::int32_t* list), { TamrelPage.canvas.pointsFrom(() => HEAP32, list >> 2); });
+EM_JS(void, page_take_points, (), { TamrelPage.canvas.takePoints(); });
 EM_JS(void, page_line, (int x1, int y1, int x2, int y2, int span, int rgb),
       { TamrelPage.canvas.line(x1, y1, x2, y2, span, rgb); });
 EM_JS(void, page_box, (int x1, int y1, int x2, int y2, int span, int rgb),
@@ -33,9 +37,12 @@ EM_JS(void, page_resize_canvas, (int width, int height, double ratio),
 EM_ASYNC_JS(void, page_yield, (), { await TamrelPage.events.yieldToBrowser(); });
 EM_ASYNC_JS(void, page_wait_for_event, (int longestMs), { await TamrelPage.events.waitForEvent(longestMs); });
 EM_ASYNC_JS(void, page_sleep, (double ms), { await TamrelPage.events.sleep(ms); });
-EM_JS(int, page_yield_due, (), { return TamrelPage.events.yieldDue() ? 1 : 0; });
 // The next queued event as event * 65536 + value + 32768, or -1 when none is queued.
 EM_JS(int, page_take_event, (), { return TamrelPage.events.take(); });
+// The same, or kTurnDue when the browser's turn is due first: a pump makes one call into the page
+// when nothing waits, and a sweep pumps some 20,000 times.
+EM_JS(int, page_turn_due_or_event, (), { return TamrelPage.events.turnDueOrTake(); });
+constexpr int kTurnDue = -2;
 
 EM_ASYNC_JS(char*, page_input_box, (const char* prompt, const char* title, const char* answer, int left, int top), {
     const text = await TamrelPage.dialogs.inputBox(UTF8ToString(prompt), UTF8ToString(title), UTF8ToString(answer),
@@ -59,6 +66,29 @@ EM_JS(double, page_monotonic_seconds, (), { return TamrelPage.clock.monotonicSec
 
 int rgb(Colour c) { return (c.r << 16) | (c.g << 8) | c.b; }
 
+// The points drawn and not yet taken by the page, each as x, y and span * 2^24 + RGB, after their
+// count. A run draws thousands of points and a sweep 160,000: one call into the page for each would
+// cost more than drawing them. The page takes the list before it draws anything else, before the
+// browser paints and whenever it reads the picture, so the points keep their order among the other
+// drawing; the program hands it over itself only when the list is full.
+constexpr int kPointListLength = 4096;
+struct PointList {
+    std::int32_t count = 0;
+    std::int32_t items[3 * kPointListLength];
+};
+PointList pointList;
+
+void addPoint(int x, int y, int span, int rgb)
+{
+    if (pointList.count == kPointListLength)
+        page_take_points();
+    std::int32_t* item = pointList.items + 3 * pointList.count;
+    item[0] = x;
+    item[1] = y;
+    item[2] = (span << 24) | rgb;
+    ++pointList.count;
+}
+
 // The desktop's fonts are set in pixels: points at 96 dots per inch, to the nearest whole pixel.
 int pixelSize(double points)
 {
@@ -73,6 +103,7 @@ constexpr int kLongestWaitMs = 250;
 
 BrowserCanvas::BrowserCanvas() : m_map(page_ratio())
 {
+    page_point_list(&pointList.count);
     page_resize_canvas(m_map.width(), m_map.height(), m_map.ratio());
 }
 
@@ -105,7 +136,7 @@ void BrowserCanvas::clear()
 
 void BrowserCanvas::drawPoint(double x, double y, Colour colour)
 {
-    page_point(m_map.deviceX(x), m_map.deviceY(y), m_map.span(), rgb(colour));
+    addPoint(m_map.deviceX(x), m_map.deviceY(y), m_map.span(), rgb(colour));
 }
 
 void BrowserCanvas::drawLine(double x1, double y1, double x2, double y2)
@@ -146,22 +177,25 @@ void BrowserCanvas::useBlankBackground() { page_blank_background(); }
 
 void BrowserPump::pump()
 {
-    if (page_yield_due())
+    int packed = page_turn_due_or_event();
+    if (packed == kTurnDue) {
         page_yield();
-    handleQueued();
+        packed = page_take_event();
+    }
+    handleQueued(packed);
 }
 
 void BrowserPump::waitForEvents()
 {
     page_wait_for_event(kLongestWaitMs);
-    handleQueued();
+    handleQueued(page_take_event());
 }
 
 void BrowserPump::untilNextFrame() { page_yield(); }
 
-void BrowserPump::handleQueued()
+void BrowserPump::handleQueued(int packed)
 {
-    for (int packed = page_take_event(); packed >= 0; packed = page_take_event())
+    for (; packed >= 0; packed = page_take_event())
         m_dispatch(packed / 65536, packed % 65536 - 32768);
 }
 
@@ -222,3 +256,16 @@ void BrowserClock::pause(double seconds)
 }
 
 } // namespace tamrel
+
+extern "C" {
+
+// A point on every device pixel of a rectangle, through the program's list of points, as a run draws
+// them. Only tests call it.
+EMSCRIPTEN_KEEPALIVE void tamrel_draw_points(int left, int top, int right, int bottom, int rgb)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            tamrel::addPoint(x, y, 1, rgb);
+}
+
+} // extern "C"

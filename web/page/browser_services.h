@@ -61,12 +61,13 @@ public:
 
     void pump() override;
     void waitForEvents() override;
-    // Handles what is queued without yielding.
-    void handleQueued();
     // Gives the browser its turn until it has painted its next frame; handles nothing.
     static void untilNextFrame();
 
 private:
+    // Handles the event taken (when it is one, not -1) and the others queued, without yielding.
+    void handleQueued(int packed);
+
     Dispatch m_dispatch;
 };
 

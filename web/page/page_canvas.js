@@ -5,9 +5,10 @@
 
 // ---- The canvas: device pixels throughout, so points stay crisp at any device pixel ratio. The
 // picture is kept as the canvas's pixels in memory: points, lines, boxes and circles are written
-// straight into them (a run draws thousands of points, far too many for one canvas call each),
-// and the changed rectangle reaches the <canvas> before the browser next paints (flush); the part
-// under a text reaches it before the browser draws the text into it (which is then read back).
+// straight into them (a run draws thousands of points, far too many for one canvas call each; the
+// program hands them over in lists, takePoints), and the changed rectangle reaches the <canvas>
+// before the browser next paints (flush); the part under a text reaches it before the browser draws
+// the text into it (which is then read back).
 const canvas = (() => {
     let element = null;
     let context = null;
@@ -18,6 +19,10 @@ const canvas = (() => {
     let background = null;
     let ratio = 1;
     let dirty = null;
+    // The program's list of points not yet drawn (browser_services.cpp): where its memory is read
+    // and the index of the list's count there.
+    let heapOf = null;
+    let pointsAt = 0;
     const circles = new Map();
     // RGB as the pixel's 32 bits: red in the lowest byte, opaque.
     const pixelOf = (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff)) >>> 0;
@@ -51,7 +56,19 @@ const canvas = (() => {
         }
         markDirty(left, top, right, bottom);
     };
+    // The program's points, drawn one by one through the canvas's own point() (which a test may
+    // watch), before anything else reads or writes the picture.
+    const takePoints = () => {
+        if (!heapOf) return;
+        const heap = heapOf();
+        const count = heap[pointsAt];
+        if (!count) return;
+        heap[pointsAt] = 0;
+        for (let i = pointsAt + 1, end = pointsAt + 1 + 3 * count; i < end; i += 3)
+            api.point(heap[i], heap[i + 1], heap[i + 2] >>> 24, heap[i + 2] & 0xffffff);
+    };
     const flush = () => {
+        takePoints();
         if (!dirty) return;
         context.putImageData(image, 0, 0, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
         dirty = null;
@@ -69,10 +86,6 @@ const canvas = (() => {
         const part = new Uint32Array(context.getImageData(left, top, right - left, bottom - top).data.buffer);
         for (let row = top; row < bottom; ++row)
             pixels.set(part.subarray((row - top) * (right - left), (row - top + 1) * (right - left)), row * width + left);
-    };
-    const take = () => {
-        image = context.getImageData(0, 0, width, height);
-        pixels = new Uint32Array(image.data.buffer);
     };
     const fontOf = (pixelSize) => pixelSize + 'px "Liberation Sans"';
     // Liberation Sans's own metrics (units of its 2048 to the em), rounded up to whole pixels as
@@ -121,13 +134,14 @@ const canvas = (() => {
         return new Uint32Array(toContext.getImageData(0, 0, width, height).data.buffer);
     };
 
-    return {
+    const api = {
         attach(canvasElement) {
             element = canvasElement;
             context = element.getContext('2d', { alpha: false, willReadFrequently: true });
         },
         ratio() { return fit.ratio(); },
         resize(newWidth, newHeight, newRatio) {
+            takePoints();
             const old = pixels;
             const oldWidth = width;
             const oldHeight = height;
@@ -140,16 +154,25 @@ const canvas = (() => {
             element.style.height = newHeight / newRatio + 'px';
             ratio = newRatio;
             context = element.getContext('2d', { alpha: false, willReadFrequently: true });
-            take();
+            image = context.createImageData(width, height);
+            pixels = new Uint32Array(image.data.buffer);
             // What was drawn cannot be drawn again: scaled over without smoothing, so it stays crisp.
-            if (old) pixels.set(scaled(old, oldWidth, oldHeight));
-            else pixels.fill(white);
+            if (old) {
+                pixels.set(scaled(old, oldWidth, oldHeight));
+                dirty = { left: 0, top: 0, right: width, bottom: height };
+                flush();
+            } else {
+                // A new picture is white (the page opens sooner when the canvas is filled than when
+                // a white picture is put on it).
+                pixels.fill(white);
+                context.fillStyle = '#ffffff';
+                context.fillRect(0, 0, width, height);
+            }
             background = oldBackground ? scaled(oldBackground, oldWidth, oldHeight) : null;
-            dirty = { left: 0, top: 0, right: width, bottom: height };
-            flush();
             circles.clear();
         },
         clear() {
+            takePoints();
             if (background) pixels.set(background);
             else pixels.fill(white);
             dirty = { left: 0, top: 0, right: width, bottom: height };
@@ -164,14 +187,17 @@ const canvas = (() => {
         },
         // Lines and boxes cover the desktop painter's pixels (line_pixels.js).
         line(x1, y1, x2, y2, span, rgb) {
+            takePoints();
             const value = pixelOf(rgb);
             TamrelLinePixels.line(x1, y1, x2, y2, ratio, width, height, (x, y, n) => fillRect(x, y, n, 1, value));
         },
         box(x1, y1, x2, y2, span, rgb) {
+            takePoints();
             const value = pixelOf(rgb);
             TamrelLinePixels.box(x1, y1, x2, y2, ratio, width, height, (x, y, n) => fillRect(x, y, n, 1, value));
         },
         circle(x, y, units, forRatio, radius, span, rgb) {
+            takePoints();
             const value = pixelOf(rgb);
             const stamp = circleStamp(units, forRatio, radius, span);
             let left = x, top = y, right = x + 1, bottom = y + 1;
@@ -189,6 +215,7 @@ const canvas = (() => {
         },
         // Text at its top left corner in logical pixels; returns its advance.
         text(text, x, y, pixelSize, rgb) {
+            takePoints();
             const m = metricsOf(pixelSize);
             context.save();
             context.font = fontOf(pixelSize);
@@ -214,9 +241,12 @@ const canvas = (() => {
             return advance;
         },
         lineSpacing(pixelSize) { const m = metricsOf(pixelSize); return m.ascent + m.descent + m.gap; },
-        capture() { background = pixels.slice(); },
+        capture() { takePoints(); background = pixels.slice(); },
         blankBackground() { background = null; },
         flush,
         get element() { flush(); return element; },
+        pointsFrom(heap, at) { heapOf = heap; pointsAt = at; },
+        takePoints,
     };
+    return api;
 })();

@@ -46,7 +46,8 @@ const events = (() => {
         },
         start() { if (!running && queue.length) drain(); },
         take() { return queue.length ? queue.shift() : -1; },
-        yieldDue() { return performance.now() - lastYield >= frameMs; },
+        // -2 when the browser's turn is due (a frame has passed since its last), else as take().
+        turnDueOrTake() { return performance.now() - lastYield >= frameMs ? -2 : (queue.length ? queue.shift() : -1); },
         // Resumes after the next frame has been painted; a hidden page paints no frames, so a
         // timer resumes it then.
         yieldToBrowser() {

@@ -208,7 +208,7 @@ def core_trace():
 
 
 def chromium_only(test):
-    """Skips a check that needs one of Chromium's own DevTools commands (metrics, touch input)."""
+    """Skips a check that needs one of Chromium's own DevTools commands (the clipboard's permission)."""
     if test.driver.name != "chromium":
         test.skipTest("needs Chromium's DevTools protocol")
 
@@ -695,29 +695,29 @@ class Accessibility(BrowserTestCase):
 
 
 class TouchAlone(BrowserTestCase):
-    """A class on tablets: every step by a finger, through Chromium's touch input."""
+    """A class on tablets: every step by a finger, through the engine's touch input (Chromium's touch
+    emulation, W3C touch actions elsewhere)."""
 
     def setUp(self):
-        chromium_only(self)
-        self.driver.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.touch_screen(True)
         super().setUp()
 
     def tearDown(self):
         super().tearDown()
-        self.driver.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.driver.touch_screen(False)
 
     def touch(self, kind, x=0, y=0):
-        self.driver.cdp("Input.dispatchTouchEvent", {
-            "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
+        self.driver.touch({"touchStart": "down", "touchMove": "move", "touchEnd": "up"}[kind], x, y)
 
     def centre(self, selector):
+        # (Whole pixels: not every driver places a finger between them.)
         return self.page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-                            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+                            "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];", selector)
 
     def tap(self, selector):
         x, y = self.centre(selector)
         self.touch("touchStart", x, y)
-        self.touch("touchEnd")
+        self.touch("touchEnd", x, y)
 
     def menu_shown(self):
         return self.page.shown("canvasMenu")
@@ -756,7 +756,8 @@ class TouchAlone(BrowserTestCase):
         at = p.js("const r = document.getElementById('canvasMenu').getBoundingClientRect(); return [r.left, r.top];")
         self.assertEqual(at, [x, y])
         self.tap("#menuCopyValues")
-        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard").decode("utf-8")
+        # (Firefox's X clipboard has CR LF line ends, which a spreadsheet reads as well.)
+        text = p.wait(lambda: self.driver.clipboard("text/plain"), "the clipboard").decode("utf-8").replace("\r\n", "\n")
         self.assertTrue(text.startswith("Ub in V\tUg in V\tSE\tIa\n10,5\t2\t0,3\t"), text)
         self.assertFalse(self.menu_shown())
         # Saving, which a keyboard does by Ctrl+S.
@@ -810,21 +811,53 @@ class Keyboard(BrowserTestCase):
         self.assertEqual(p.dialog()["title"], "Beschleunigungs-Spannung Ub")
 
 
+# Every event listener the page adds from now on and has not taken away again, in any engine: the
+# page's own calls, watched through EventTarget. (Listeners that end themselves, `once`, are left out.)
+WATCH_LISTENERS = """if (!window.tamrelListeners) {
+    const live = window.tamrelListeners = new Map();
+    const proto = EventTarget.prototype;
+    const add = proto.addEventListener, remove = proto.removeEventListener;
+    const capture = (o) => (typeof o === 'boolean' ? o : !!(o && o.capture));
+    const find = (list, type, f, c) => list.findIndex((l) => l[0] === type && l[1] === f && l[2] === c);
+    proto.addEventListener = function (type, f, o) {
+        if (f && !(o && o.once)) {
+            const list = live.get(this) || [];
+            if (find(list, type, f, capture(o)) < 0) list.push([type, f, capture(o)]);
+            live.set(this, list);
+        }
+        return add.apply(this, arguments);
+    };
+    proto.removeEventListener = function (type, f, o) {
+        const list = live.get(this);
+        const at = list ? find(list, type, f, capture(o)) : -1;
+        if (at >= 0) list.splice(at, 1);
+        return remove.apply(this, arguments);
+    };
+}"""
+
+
 class Lesson(BrowserTestCase):
     def counts(self):
-        """The page's nodes and event listeners, after a full garbage collection (Chromium's own
-        counters), and the nodes in the document itself."""
+        """The listeners the page added since it was watched and still has, the nodes in the
+        document itself, and in Chromium its own counters of all nodes and listeners after a full
+        garbage collection (None elsewhere)."""
+        watched = self.page.js("let n = 0; for (const list of window.tamrelListeners.values()) n += list.length; return n;")
+        # (Not the sentence a live region holds for a few seconds after a run or a sweep.)
+        in_document = self.page.js("const w = document.createTreeWalker(document); let n = 1;"
+                                   "while (w.nextNode()) ++n;"
+                                   "for (const r of document.querySelectorAll('.live, #announcer')) n -= r.childNodes.length;"
+                                   "return n;")
+        if self.driver.name != "chromium":
+            return watched, in_document, None, None
         for _ in range(3):
             self.driver.cdp("HeapProfiler.collectGarbage", {})
         self.driver.cdp("Performance.enable", {})
         metrics = {m["name"]: m["value"] for m in self.driver.cdp("Performance.getMetrics", {})["metrics"]}
-        in_document = self.page.js("const w = document.createTreeWalker(document); let n = 1;"
-                                   "while (w.nextNode()) ++n; return n;")
-        return metrics["Nodes"], metrics["JSEventListeners"], in_document
+        return watched, in_document, metrics["JSEventListeners"], metrics["Nodes"]
 
     def test_a_lesson_of_forty_runs_and_sweeps_leaves_nothing_behind(self):
-        chromium_only(self)
         p = self.page
+        p.js(WATCH_LISTENERS)
         answered = 0
 
         def visit(mode, runs, answers):
@@ -856,10 +889,11 @@ class Lesson(BrowserTestCase):
             visit("cmda", 4, ("10.5", "2", ".3"))
             visit("cmdb", 1, ("1", "2", ".3"))
         after = self.counts()
-        self.assertEqual(after[1:], before[1:], "listeners and the document's nodes")
-        # Chromium's edit history keeps what each typed answer replaced in the field (two text nodes,
-        # up to its own bound of steps); beyond that nothing of a dialog may stay.
-        self.assertLessEqual(after[0] - before[0], 2 * (answered - answered_before), "nodes")
+        self.assertEqual(after[:3], before[:3], "listeners the page keeps, the document's nodes, all listeners")
+        if after[3] is not None:
+            # Chromium's edit history keeps what each typed answer replaced in the field (two text
+            # nodes, up to its own bound of steps); beyond that nothing of a dialog may stay.
+            self.assertLessEqual(after[3] - before[3], 2 * (answered - answered_before), "nodes")
 
 
 class Fonts(BrowserTestCase):
@@ -1084,7 +1118,8 @@ class PictureAgreement(BrowserTestCase):
         # A text puts only the pixels under it on the canvas before the browser draws it; what was
         # drawn just before, not yet shown, must be beneath it as if it had been shown first.
         p = self.page
-        p.click("cmda")
+        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
+        p.js("document.getElementById('cmda').click();")
         p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
         pictures = p.js("""
             const canvas = TamrelPage.canvas;
@@ -1105,6 +1140,56 @@ class PictureAgreement(BrowserTestCase):
         self.assertEqual(differing[:10], [])
 
 
+    def test_what_is_drawn_after_the_programs_points_lies_over_them(self):
+        # The program hands its points to the page in lists of some thousands; whatever is drawn
+        # next must lie over them, and they over what was drawn before, as if each point had been
+        # put on the canvas at once. (What is drawn over them crosses the last rows of points, the
+        # ones still in the program's list.)
+        p = self.page
+        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
+        p.js("document.getElementById('cmda').click();")
+        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        pictures = p.js("""
+            const canvas = TamrelPage.canvas;
+            const k = canvas.ratio();
+            const over = {
+                text: () => canvas.text('Ub = 12,5 V', 12 / k, 46 / k, 13, 0x000000),
+                line: () => canvas.line(5, 50, 220, 60, 1, 0x0000fe),
+                box: () => canvas.box(20, 45, 120, 58, 1, 0x00a000),
+                circle: () => canvas.circle(60, 45, 150, k, 20 * k, 1, 0x0000fe),
+                clear: () => canvas.clear(),
+                nothing: () => {},
+            };
+            const rows = 80;
+            const picture = (fromProgram, shownFirst, what) => {
+                canvas.clear();
+                canvas.line(0, 12, 230, 12, 1, 0x00a000);
+                canvas.flush();
+                // More points than one list holds.
+                if (fromProgram) Module._tamrel_draw_points(10, 10, 200, 60, 0xfe0000);
+                else for (let y = 10; y < 60; ++y) for (let x = 10; x < 200; ++x) canvas.point(x, y, 1, 0xfe0000);
+                if (shownFirst) canvas.flush();
+                over[what]();
+                // What the browser shows once the page has flushed, as before each frame.
+                canvas.flush();
+                const element = document.getElementById('canvas');
+                return Array.from(new Uint32Array(element.getContext('2d').getImageData(0, 0, element.width, rows).data.buffer));
+            };
+            const result = {};
+            for (const what in over) result[what] = [picture(true, false, what), picture(false, true, what)];
+            return result;""")
+        background = pictures["clear"][1]
+        for what, (unshown, shown) in pictures.items():
+            with self.subTest(what):
+                differing = [i for i, (a, b) in enumerate(zip(unshown, shown)) if a != b]
+                self.assertEqual(differing[:10], [])
+                # (Each case draws something: the points, or what goes over them.)
+                if what != "clear":
+                    self.assertTrue(shown != background, "the points are drawn")
+                if what not in ("clear", "nothing"):
+                    self.assertTrue(shown != pictures["nothing"][1], "%s is drawn over them" % what)
+
+
 class PictureAgreementAtRatioOneAndAHalf(PictureAgreement):
     scale = ratio = 1.5
 
@@ -1118,11 +1203,6 @@ class PictureAgreementOnAProjector(PictureAgreement):
     viewport = (1920, 1080)
     ratio = 1.75
 
-    @classmethod
-    def setUpClass(cls):
-        if ARGS.engine == "webkit":
-            raise unittest.SkipTest("WebKitGTK's driver can stall while its window is resized")
-        super().setUpClass()
 
 
 # Where an element inside a window is shown, in the viewport's CSS pixels, for the scale in
@@ -1153,9 +1233,6 @@ class FitEveryScreen(unittest.TestCase):
     ]
 
     def test_the_windows_fit_the_browser_window(self):
-        if ARGS.engine == "webkit":
-            self.skipTest("WebKitGTK's window here is never narrower than 447 CSS pixels, and its driver can stall "
-                          "while it is resized")
         for name, viewport, device_ratio, ratio in self.CASES:
             with self.subTest(name):
                 # (An engine that cannot be started at the device pixel ratio skips the case.)
@@ -1206,13 +1283,14 @@ class FitEveryScreen(unittest.TestCase):
         # (The layout's own unit is 1/64 pixel.)
         for got, want in zip(box[2:], [round(box[2]), round(box[3]), box[0], box[1]]):
             self.assertAlmostEqual(got, want, delta=1 / 32)
-        picture = decode_png(base64.b64decode(p.js("return document.getElementById('canvas').toDataURL();").split(",", 1)[1]))
-        screen = decode_png(p.d.screenshot())
-        left, top = round(box[2]), round(box[3])
-        width = picture[0]
-        differ = sum(1 for y in range(2, int(299 * 1.4325 * ratio), 7) for x in range(2, width - 2)
-                     if picture[2][y * width + x] != screen[2][(top + y) * screen[0] + left + x])
-        self.assertEqual(differ, 0, "pixels of the canvas shown otherwise on the screen")
+        with self.subTest("the canvas's pixels on the screen's"):
+            picture = decode_png(base64.b64decode(p.js("return document.getElementById('canvas').toDataURL();").split(",", 1)[1]))
+            screen = decode_png(p.d.screenshot())
+            left, top = round(box[2]), round(box[3])
+            width = picture[0]
+            differ = sum(1 for y in range(2, int(299 * 1.4325 * ratio), 7) for x in range(2, width - 2)
+                         if picture[2][y * width + x] != screen[2][(top + y) * screen[0] + left + x])
+            self.assertEqual(differ, 0, "pixels of the canvas shown otherwise on the screen")
 
         # The pointer where the eye sees it: the thumb dragged to where value 70 is drawn.
         # The bar is 145 logical pixels wide: a frame of 1, arrows of 17, a thumb of 16.
@@ -1341,11 +1419,12 @@ class SaysWhyItCannotStart(unittest.TestCase):
                 for name, url, words in cases:
                     with self.subTest(name):
                         self.driver.get(url)
-                        if "disk" in name and p.wait(lambda: menu() or words in (self.sentence(p) or ""), "a start", timeout=20):
-                            # Firefox loads the WebAssembly beside a page from a disk: then the program runs.
-                            if menu():
-                                self.assertIsNone(self.sentence(p))
-                                continue
+                        # Firefox loads the WebAssembly beside a page from a disk: then the program runs
+                        # and its menu replaces the sentence, which the page shows at once on a disk.
+                        if "disk" in name and self.driver.name == "firefox":
+                            p.wait(menu, "the menu")
+                            self.assertIsNone(self.sentence(p))
+                            continue
                         p.wait(lambda: words in (self.sentence(p) or ""), "the sentence with '%s'" % words, timeout=20)
                         self.assertFalse(menu())
                 # A page that starts puts its menu in the sentence's place.

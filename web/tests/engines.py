@@ -103,6 +103,14 @@ class Engine:
         """kind: move, down or up, at viewport coordinates; the button stays held between calls."""
         raise NotImplementedError
 
+    def touch_screen(self, on):
+        """Makes the page's screen a touch screen (on) or not, where the engine has to be told."""
+
+    def touch(self, kind, x, y):
+        """kind: down, move or up, at viewport coordinates, by one finger that stays on the screen
+        between calls (see touch_screen)."""
+        raise Unsupported("%s's driver has no touch input" % self.name)
+
     def quit(self):
         raise NotImplementedError
 
@@ -276,6 +284,13 @@ class Chromium(SeleniumEngine):
             "type": kinds[kind], "x": x, "y": y, "button": "left", "buttons": 0 if kind == "up" else 1,
             "clickCount": 0 if kind == "move" else 1})
 
+    def touch_screen(self, on):
+        self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": on, "maxTouchPoints": 1} if on else {"enabled": False})
+
+    def touch(self, kind, x, y):
+        kinds = {"down": "touchStart", "move": "touchMove", "up": "touchEnd"}
+        self.cdp("Input.dispatchTouchEvent", {"type": kinds[kind], "touchPoints": [] if kind == "up" else [{"x": x, "y": y}]})
+
     def print_pdf(self):
         return base64.b64decode(self.cdp("Page.printToPDF", {"preferCSSPageSize": True})["data"])
 
@@ -349,6 +364,38 @@ class WebKit(SeleniumEngine):
         self.version = "WebKitGTK " + self.d.capabilities.get("browserVersion", "")
         # The outer window so that the viewport is the same size as the other engines'.
         self.set_viewport(*VIEWPORT)
+
+    def set_viewport(self, width, height):
+        # The window takes its new size a little later than the driver answers; the viewport is
+        # read once it has settled.
+        def settled(before):
+            end = time.monotonic() + 10
+            last = before
+            while time.monotonic() < end:
+                time.sleep(0.1)
+                now = self.js("return [innerWidth, innerHeight];")
+                if now == last and now != before:
+                    return now
+                last = now
+            return last
+        before = self.js("return [innerWidth, innerHeight];")
+        if before == [width, height]:
+            return
+        self.d.set_window_size(width, height)
+        inner = settled(before)
+        if inner != [width, height]:
+            self.d.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+            settled(inner)
+
+    def screenshot(self):
+        # WebKitWebDriver of WebKitGTK 2.50 never answers Take Screenshot on the test's X server (at
+        # any device pixel ratio, with or without compositing).
+        raise Unsupported("WebKitWebDriver does not answer a screenshot here")
+
+    def touch(self, kind, x, y):
+        # Measured with WebKitGTK 2.50: W3C actions of a pointer of type "touch" reach the page as a
+        # mouse's (pointer events of type "mouse", mouse events, no touch events).
+        raise Unsupported("WebKitWebDriver delivers touch actions as a mouse's, so a finger cannot be told from it")
 
     def clipboard(self, mime):
         return x_clipboard(mime)
@@ -428,7 +475,8 @@ class Firefox(Engine):
     """Firefox ESR spoken to over WebDriver BiDi on its own websocket."""
 
     name = "firefox"
-    ratios = (1, 1.5, 2)
+    # (layout.css.devPixelsPerPx: any ratio)
+    ratios = (1, 1.5, 2, 3)
 
     PREFS = {
         "browser.shell.checkDefaultBrowser": False,
@@ -581,6 +629,14 @@ class Firefox(Engine):
         elif kind == "up":
             actions.append({"type": "pointerUp", "button": 0})
         self._perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": actions})
+
+    def touch(self, kind, x, y):
+        actions = [{"type": "pointerMove", "x": int(x), "y": int(y), "origin": "viewport"}]
+        if kind == "down":
+            actions.append({"type": "pointerDown", "button": 0})
+        elif kind == "up":
+            actions = [{"type": "pointerUp", "button": 0}]
+        self._perform({"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"}, "actions": actions})
 
     def set_viewport(self, width, height):
         self.call("browsingContext.setViewport", {"context": self.context, "viewport": {"width": width, "height": height}})
