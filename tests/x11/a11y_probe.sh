@@ -6,6 +6,8 @@
 # itself listens on the same bus, and the run's end counts as told only once Orca has spoken it; where
 # Orca cannot start, the probe skips (77) and says why.
 #   a11y_probe.sh PROGRAM WORKDIR [orca]
+# A11Y_PROBE_CLIENT names another client to drive the run in place of a11y_probe.py (the browser
+# edition's, in web/tests); it is given PROGRAM.
 set -uo pipefail
 program=${1:?program}; dir=${2:?work directory}; reader=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -76,8 +78,8 @@ dbus-run-session -- bash -c '
         # written (what goes to speech, what stops it, the start, the queue pruned in a flood): the
         # full debug output of Orca asks the program about every object of every event, which on a busy
         # machine puts Orca so far behind that it prunes its queue, the announcements among it.
-        # Orca drops its own messages (what flat review reads among them) while speech is off before
-        # they reach speech; they are written as MESSAGE OUTPUT.
+        # Orca drops its own messages (what flat review reads, a live region of a web page) while
+        # speech is off before they reach speech; they are written as MESSAGE OUTPUT.
         mkdir -p "$1/orca-prefs"
         /usr/bin/python3 -c "
 import runpy, sys
@@ -90,9 +92,9 @@ def println(level, text=\"\", timestamp=False):
 debug.debugLevel = debug.LEVEL_OFF
 debug.println = println
 from orca.scripts import default
-def speakMessage(self, string, *args, **kwargs):
+def message(self, string, *args, **kwargs):
     log.write(\"MESSAGE OUTPUT: %r\\n\" % string)
-default.Script.speakMessage = speakMessage
+default.Script.speakMessage = default.Script.presentMessage = message
 sys.argv = [\"orca\"] + sys.argv[2:]
 runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
 " "$1/orca.log" -u "$1/orca-prefs" -d speech -d braille -d main-window -d splash-window >"$1/orca.out" 2>&1 &
@@ -106,7 +108,7 @@ runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
         fi
         export A11Y_PROBE_ORCA_LOG="$1/orca.log"
     fi
-    /usr/bin/python3 "$2/a11y_probe.py" "$3"
+    /usr/bin/python3 "${A11Y_PROBE_CLIENT:-$2/a11y_probe.py}" "$3"
     status=$?
     if [ -n "$reader" ]; then
         # Orca ends in its own time; the next Orca of this user starts only once it has.

@@ -1,0 +1,265 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The browser edition followed through the real accessibility bus (AT-SPI), by keyboard alone, as
+the desktop's probe follows the program (tests/x11/a11y_probe.py): Chromium, with its accessibility
+on, shows the page; the keys are real X key presses. Checked: the names of the windows and controls
+as Chromium gives them to a screen reader, the focus after each step, the rejected answer heard
+while its dialog is open, the run's result heard once, and the focus on the speed bar after the last
+dialog. With Orca listening (A11Y_PROBE_ORCA_LOG), what counts as heard is what Orca says.
+
+Usage: screen_reader_probe.py PAGE   (DISPLAY and the session bus are set up by a11y_probe.sh)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+LOAD = min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+TIMEOUT_S = 120 * LOAD
+# How long something told at once may take to arrive.
+PATIENCE_S = 10 * LOAD
+TITLE = "Tamrel-Quisbo-Experiment"
+MENU = "Menü – Tamrel-Quisbo-Experiment"
+SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
+REJECTED = "Die Eingabe liegt nicht zwischen 1 und 30. Bitte noch einmal eingeben."
+ORCA_LOG = os.environ.get("A11Y_PROBE_ORCA_LOG")
+
+# The texts the live regions of the page put on the bus, with the dialog open at the time (or None).
+heard = []
+
+
+class ProbeFailure(Exception):
+    pass
+
+
+def fail(message):
+    raise ProbeFailure(message)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
+
+
+def find(root, test, depth=40):
+    if root is None or depth == 0:
+        return None
+    try:
+        if test(root):
+            return root
+        children = list(root)
+    except (GLib.GError, LookupError):
+        return None
+    for child in children:
+        found = find(child, test, depth - 1)
+        if found is not None:
+            return found
+    return None
+
+
+# The object that has the focus, as Chromium last told of it.
+focus = [None]
+
+
+def on_focus(event):
+    if event.detail1:
+        focus[0] = event.source
+
+
+def window_of(accessible):
+    """The dialog (a window of the page or a modal dialog) the accessible lies in."""
+    while accessible is not None:
+        if accessible.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
+            return accessible
+        accessible = accessible.parent
+    return None
+
+
+def focused_in(name_part):
+    """The focused object while it lies in the window or dialog with the name (None otherwise)."""
+    current = focus[0]
+    if current is None:
+        return None
+    window = window_of(current)
+    return current if window is not None and name_part in (window.name or "") else None
+
+
+def within(accessible, ancestor):
+    while accessible is not None:
+        if accessible == ancestor:
+            return True
+        accessible = accessible.parent
+    return False
+
+
+def live(accessible):
+    """Whether the accessible lies in a live region: Chromium says so in its object attributes."""
+    while accessible is not None:
+        try:
+            attributes = dict(a.split(":", 1) for a in accessible.getAttributes() if ":" in a)
+        except (GLib.GError, LookupError):
+            return False
+        if attributes.get("live", "off") != "off" or attributes.get("container-live", "off") != "off":
+            return True
+        accessible = accessible.parent
+    return False
+
+
+def on_text_inserted(event):
+    text = event.any_data
+    if not text or not text.strip():
+        return
+    try:
+        if not live(event.source):
+            return
+        dialog = window_of(focus[0])
+        inside = dialog is not None and dialog.name not in (MENU, SIMULATION) and within(event.source, dialog)
+    except (GLib.GError, LookupError):
+        return
+    heard.append((text.strip(), inside))
+
+
+def orca_lines():
+    with open(ORCA_LOG, encoding="utf-8", errors="replace") as log:
+        return [line for line in log if "SPEECH OUTPUT: '" in line or "MESSAGE OUTPUT: " in line]
+
+
+def orca_said(text):
+    return [line for line in orca_lines() if text in line]
+
+
+def elapsed(seconds):
+    end = time.monotonic() + seconds
+    return lambda: time.monotonic() >= end
+
+
+def steps():
+    # The menu opens with the focus on its end button; the tab key leads on to a).
+    yield lambda: (lambda f: f is not None and f.name == "Hauptmenü ; Ende")(focused_in(MENU))
+    keys("Tab")
+    yield lambda: (lambda f: f is not None and f.name.startswith("a)"))(focused_in(MENU))
+    keys("Tab")
+    yield lambda: (lambda f: f is not None and f.name.startswith(" b)"))(focused_in(MENU))
+    keys("shift+Tab")
+    yield lambda: (lambda f: f is not None and f.name.startswith("a)"))(focused_in(MENU))
+    keys("Return")
+
+    start = yield lambda: (lambda f: f if f is not None and f.name == "Weiter" else None)(focused_in(SIMULATION))
+    if start.getRole() != pyatspi.ROLE_PUSH_BUTTON:
+        fail("Weiter reads as %s" % start.getRoleName())
+    sim = window_of(start)
+    if find(sim, lambda o: o.name == "Bild des Versuchs") is None:
+        fail("the picture is not named on the bus")
+    keys("Return")
+
+    first = "Beschleunigungs-Spannung Ub"
+    yield lambda: focused_in(first)
+    if ORCA_LOG:
+        yield lambda: orca_said(first)
+    keys("ctrl+a", "9", "9", "Return")
+    # The reason is told at once, in the dialog that comes again.
+    waited = elapsed(PATIENCE_S)
+    yield lambda: any(text == REJECTED for text, _ in heard) or waited()
+    if not any(text == REJECTED and inside for text, inside in heard):
+        fail("the rejected answer did not reach the bus inside the open dialog: %r" % heard)
+    # The three dialogs, each confirmed with its recommended value once it has the focus.
+    for title in ("Beschleunigungs-Spannung Ub", "Gegen-Spannung Ug", "Stoß-Erwartung SE"):
+        yield lambda: (lambda f: f is not None and f.getRole() == pyatspi.ROLE_ENTRY
+                       and "99" not in f.queryText().getText(0, -1))(focused_in(title))
+        if ORCA_LOG:
+            # As a listener does: each dialog answered once Orca has told of it, so that Orca does
+            # not fall behind the keys.
+            told_before = len(orca_lines())
+            yield lambda: len(orca_lines()) > told_before
+            yield elapsed(0.5)
+        keys("Return")
+        yield lambda: focused_in(title) is None
+
+    # After the last dialog the focus is on the speed bar, a slider, not on the page.
+    bar = yield lambda: (lambda f: f if f is not None and f.getRole() == pyatspi.ROLE_SLIDER else None)(
+        focused_in(SIMULATION))
+    if bar.name != "Tempo":
+        fail("the speed bar is named %r" % bar.name)
+    keys("Home")
+    yield lambda: any(text.startswith("Lauf beendet.") for text, _ in heard)
+    yield elapsed(2.0)
+    told = [text for text, _ in heard if text.startswith("Lauf beendet.")]
+    if len(told) != 1:
+        fail("the run's end reached the bus %d times: %r" % (len(told), heard))
+    if len([text for text, _ in heard if text == REJECTED]) != 1:
+        fail("the rejected answer reached the bus more than once: %r" % heard)
+    print("screen_reader_probe: heard on the bus: %r" % [text for text, _ in heard], flush=True)
+    if ORCA_LOG:
+        yield lambda: orca_said(told[0])
+        yield elapsed(2.0)
+        for text in (REJECTED, told[0]):
+            if len(orca_said(text)) != 1:
+                fail("Orca said %r %d times" % (text, len(orca_said(text))))
+        print("screen_reader_probe: Orca said each once", flush=True)
+    yield None
+
+
+def main():
+    page = os.path.abspath(sys.argv[1])
+    pyatspi.Registry.registerEventListener(on_text_inserted, "object:text-changed:insert")
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    # Names, states and children are cached on this side, and Chromium tells of a change only to
+    # those listening for it, as a screen reader does: without this the page reads as it first loaded.
+    for kind in ("object:property-change:accessible-name", "object:state-changed", "object:children-changed"):
+        pyatspi.Registry.registerEventListener(lambda event: None, kind)
+    profile = tempfile.mkdtemp(prefix="tamrel-chromium-")
+    flags = ["--force-renderer-accessibility", "--no-first-run", "--disable-gpu", "--user-data-dir=" + profile,
+             "--lang=de-DE", "--window-size=1100,800", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--disable-features=Translate",
+             "--app=file://" + page]
+    # Chromium refuses to start as root with its sandbox; the project's users are not root.
+    if os.geteuid() == 0:
+        flags.insert(0, "--no-sandbox")
+    # A German browser, as the page is German: no offer to translate it comes up.
+    browser = subprocess.Popen([shutil.which("chromium") or "chromium", *flags], env=dict(os.environ, LANGUAGE="de"),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + TIMEOUT_S
+    walk = steps()
+    pending = [next(walk)]
+    result = {"failure": None}
+
+    def tick():
+        try:
+            if time.monotonic() > deadline:
+                fail("timed out waiting at line %d of the probe; heard: %r" % (
+                    pending[0].__code__.co_firstlineno, heard))
+            value = pending[0]()
+            if value:
+                pending[0] = walk.send(value)
+                if pending[0] is None:
+                    pyatspi.Registry.stop()
+                    return False
+        except (GLib.GError, LookupError):
+            pass  # an object went while it was read: look again
+        except Exception as error:
+            result["failure"] = "%s: %s" % (type(error).__name__, error)
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    GLib.timeout_add(200, tick)
+    try:
+        pyatspi.Registry.start()
+    finally:
+        browser.terminate()
+        try:
+            browser.wait(10)
+        except subprocess.TimeoutExpired:
+            browser.kill()
+        shutil.rmtree(profile, ignore_errors=True)
+    if result["failure"]:
+        print("screen_reader_probe: FAIL: " + result["failure"], flush=True)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
