@@ -379,7 +379,8 @@ bool filterSystemCall(long number, unsigned answer, int argument = -1, unsigned 
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, argument >= 0 ? 3 : 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0,
+                 static_cast<std::uint8_t>(argument >= 0 ? 3 : 1)),
     };
     if (argument >= 0) {
         filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
