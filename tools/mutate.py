@@ -841,6 +841,10 @@ def main():
                     state = "equivalent" if mutant.key() in equivalent else "SURVIVED"
                     print("[%d/%d] %s %s:%d: %s" % (done[0], len(mutants), state, mutant.path,
                                                     mutant.line, mutant.edit), flush=True)
+                elif mutant.status == "caught by timeout":
+                    # Under load a slow run is not always the mutant's doing: worth a second look.
+                    print("[%d/%d] caught by timeout %s:%d: %s" % (done[0], len(mutants), mutant.path,
+                                                               mutant.line, mutant.edit), flush=True)
                 elif done[0] % 50 == 0:
                     print("[%d/%d]" % (done[0], len(mutants)), flush=True)
 
