@@ -801,8 +801,10 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
     unchanged = time.monotonic()
-    if not workers[0].tests_pass(600):
-        sys.exit("the tests fail on the unchanged tree")
+    # The bound only catches a hang: one unchanged run of every Qt test took 518 s at a load of 40.
+    passed = workers[0].tests_pass(3600)
+    if not passed:
+        sys.exit("the tests %s on the unchanged tree" % ("fail" if passed is False else "take more than an hour"))
     # The Qt tests wait for windows and servers, so their time varies less with the machine's load.
     factor = 20 if layer.tests == "gtest" else 4
     timeout = args.timeout or max(10.0, factor * (time.monotonic() - unchanged))
