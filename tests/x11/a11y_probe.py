@@ -18,8 +18,15 @@ import pyatspi
 from gi.repository import GLib
 
 # Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar. On
-# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it.
-TIMEOUT_S = 90 * min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it, reckoned
+# again as the run goes (a load that rises makes the bound longer).
+TIMEOUT_S = 90
+
+
+def patience():
+    return min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+
+
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
@@ -324,7 +331,7 @@ def main():
     # it, as a screen reader does: without this the second announcement reads with the first one's text.
     pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     program = subprocess.Popen([sys.argv[1]])
-    deadline = time.monotonic() + TIMEOUT_S
+    began = time.monotonic()
     walk = steps()
     pending = [next(walk)]
     result = {"failure": None}
@@ -332,7 +339,7 @@ def main():
     # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
     def tick():
         try:
-            if time.monotonic() > deadline:
+            if time.monotonic() - began > TIMEOUT_S * patience():
                 pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
                 fail("timed out waiting at line %d of the probe; heard: %r%s" % (
                     pending[0].__code__.co_firstlineno, heard, "; Orca pruned its event queue in a flood" if pruned else ""))
