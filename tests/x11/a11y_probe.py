@@ -335,16 +335,26 @@ def main():
     walk = steps()
     pending = [next(walk)]
     result = {"failure": None}
+    # How far Orca's log had come when the step waited for began: what Orca did during the wait.
+    step_began = [len(orca_lines()) if ORCA_LOG else 0]
+
+    def orca_during_step():
+        if not ORCA_LOG:
+            return ""
+        lines = orca_lines()[step_began[0]:]
+        pruned = sum("Pruning event queue" in line for line in lines)
+        said = [line.strip() for line in lines if "SPEECH OUTPUT" in line or "MESSAGE OUTPUT" in line]
+        return "; while it waited, Orca pruned its event queue in a flood %d times and said %r" % (pruned, said[-4:])
 
     # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
     def tick():
         try:
             if time.monotonic() - began > TIMEOUT_S * patience():
-                pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
-                fail("timed out waiting at line %d of the probe; heard: %r%s" % (
-                    pending[0].__code__.co_firstlineno, heard, "; Orca pruned its event queue in a flood" if pruned else ""))
+                fail("timed out after %.0f s waiting at line %d of the probe; heard: %r%s" % (
+                    time.monotonic() - began, pending[0].__code__.co_firstlineno, heard, orca_during_step()))
             value = pending[0]()
             if value:
+                step_began[0] = len(orca_lines()) if ORCA_LOG else 0
                 pending[0] = walk.send(value)
                 if pending[0] is None:
                     pyatspi.Registry.stop()
