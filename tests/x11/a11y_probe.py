@@ -18,8 +18,15 @@ import pyatspi
 from gi.repository import GLib
 
 # Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar. On
-# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it.
-TIMEOUT_S = 90 * min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it, reckoned
+# again as the run goes (a load that rises makes the bound longer).
+TIMEOUT_S = 90
+
+
+def patience():
+    return min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+
+
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
@@ -324,20 +331,30 @@ def main():
     # it, as a screen reader does: without this the second announcement reads with the first one's text.
     pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     program = subprocess.Popen([sys.argv[1]])
-    deadline = time.monotonic() + TIMEOUT_S
+    began = time.monotonic()
     walk = steps()
     pending = [next(walk)]
     result = {"failure": None}
+    # How far Orca's log had come when the step waited for began: what Orca did during the wait.
+    step_began = [len(orca_lines()) if ORCA_LOG else 0]
+
+    def orca_during_step():
+        if not ORCA_LOG:
+            return ""
+        lines = orca_lines()[step_began[0]:]
+        pruned = sum("Pruning event queue" in line for line in lines)
+        said = [line.strip() for line in lines if "SPEECH OUTPUT" in line or "MESSAGE OUTPUT" in line]
+        return "; while it waited, Orca pruned its event queue in a flood %d times and said %r" % (pruned, said[-4:])
 
     # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
     def tick():
         try:
-            if time.monotonic() > deadline:
-                pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
-                fail("timed out waiting at line %d of the probe; heard: %r%s" % (
-                    pending[0].__code__.co_firstlineno, heard, "; Orca pruned its event queue in a flood" if pruned else ""))
+            if time.monotonic() - began > TIMEOUT_S * patience():
+                fail("timed out after %.0f s waiting at line %d of the probe; heard: %r%s" % (
+                    time.monotonic() - began, pending[0].__code__.co_firstlineno, heard, orca_during_step()))
             value = pending[0]()
             if value:
+                step_began[0] = len(orca_lines()) if ORCA_LOG else 0
                 pending[0] = walk.send(value)
                 if pending[0] is None:
                     pyatspi.Registry.stop()
