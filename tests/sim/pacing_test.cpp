@@ -128,6 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"AcrossMidnightStaysNegative", MenuState{}, -86399.5, 1, -86399.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A mode chosen in the menu is kept, and the menu's next load calibrates again, whichever mode was
+// chosen before and whether the menu had calibrated since.
+TEST(ModeChoice, KeepsTheModeAndTheNextLoadCalibratesAgain)
+{
+    for (const int before : {0, 1}) {
+        for (const int mode : {0, 1}) {
+            MenuState state{before, 1, 0.004, 1};
+            chooseMode(state, mode);
+            EXPECT_EQ(state.E9, mode) << "mode " << mode << " chosen after " << before;
+            int calls = 0;
+            calibrateIfNeeded(state, [&] {
+                ++calls;
+                return 0.03;
+            });
+            EXPECT_EQ(calls, 1) << "mode " << mode << " chosen after " << before;
+            EXPECT_EQ(state.DTT, 0.03);
+            EXPECT_EQ(state.E9, mode);
+        }
+    }
+}
+
 // ---- the wait's length ------------------------------------------------------------------------
 
 TEST(WaitSeconds, KeepTheFormulasPaceWhateverTheCalibrationMeasured)
