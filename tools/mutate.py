@@ -453,12 +453,22 @@ def test_programs(build_dir, source_dir):
     return texts
 
 
-def ctest_entries(build_dir, regex):
-    """Each CTest entry of the layer with the programs its command starts."""
+def ctest_listing(build_dir, regex):
     listing = subprocess.run(["ctest", "--test-dir", build_dir, "-R", regex, "--show-only=json-v1"],
                              stdout=subprocess.PIPE, check=True).stdout
-    return {t["name"]: {os.path.basename(a) for a in t.get("command", [])}
-            for t in json.loads(listing).get("tests", [])}
+    return json.loads(listing).get("tests", [])
+
+
+def ctest_entries(build_dir, regex):
+    """Each CTest entry of the layer with the programs its command starts."""
+    return {t["name"]: {os.path.basename(a) for a in t.get("command", [])} for t in ctest_listing(build_dir, regex)}
+
+
+def served_entries(build_dir, regex):
+    """The CTest entries that need a server of their own (a fixture): the X11 tier's desktops and the
+    print server, minutes where the others take seconds."""
+    return {t["name"] for t in ctest_listing(build_dir, regex)
+            if any(p.get("name") == "FIXTURES_REQUIRED" for p in t.get("properties", []))}
 
 
 def users_of(path):
@@ -592,6 +602,7 @@ class Worker:
         self.layer = layer
         self.binaries = []
         self.links = {}
+        self.served = set()  # the CTest entries that need a server of their own
 
     def prepare(self):
         sync_tree(ROOT, self.src)
@@ -688,10 +699,15 @@ class Worker:
                 targets, entries = focus
                 if not self.compile(targets=targets):
                     return "not compiled"
+                # Those that need no server of their own first: most mutants they catch in seconds.
+                for stage in ([e for e in entries if e not in self.served], [e for e in entries if e in self.served]):
+                    if not stage:
+                        continue
+                    named = "^(%s)$" % "|".join(re.escape(e) for e in stage)
+                    passed = self.tests_pass(timeout, [self.ctest(["-R", named], self.test_jobs)])
+                    if passed is not True:
+                        return "caught" if passed is False else "caught by timeout"
                 named = "^(%s)$" % "|".join(re.escape(e) for e in entries)
-                passed = self.tests_pass(timeout, [self.ctest(["-R", named], self.test_jobs)])
-                if passed is not True:
-                    return "caught" if passed is False else "caught by timeout"
                 if not self.compile():
                     return "not compiled"
                 passed = self.tests_pass(timeout, [self.ctest(["-R", self.layer.tests, "-E", named],
@@ -813,6 +829,9 @@ def main():
     if layer.tests != "gtest" and not args.no_focus:
         programs = test_programs(workers[0].build, workers[0].src)
         entries = ctest_entries(workers[0].build, layer.tests)
+        served = served_entries(workers[0].build, layer.tests)
+        for worker in workers:
+            worker.served = served
         for path in sorted({m.path for m in mutants}):
             focus[path] = focus_of(path, programs, entries)
             print("%s: first %s" % (path, " ".join(focus[path][1]) or "every test"), flush=True)
@@ -847,8 +866,12 @@ def main():
                     # Under load a slow run is not always the mutant's doing: worth a second look.
                     print("[%d/%d] caught by timeout %s:%d: %s" % (done[0], len(mutants), mutant.path,
                                                                mutant.line, mutant.edit), flush=True)
-                elif done[0] % 50 == 0:
-                    print("[%d/%d]" % (done[0], len(mutants)), flush=True)
+                elif done[0] % (50 if layer.tests == "gtest" else 5) == 0:
+                    # So far, for a run stopped before its end.
+                    print("[%d/%d] %d not compiled, %d caught, %d survived" % (
+                        done[0], len(mutants), sum(m.status == "not compiled" for m in mutants),
+                        sum(m.status.startswith("caught") for m in mutants),
+                        sum(m.status == "survived" for m in mutants)), flush=True)
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(work, workers))
