@@ -15,7 +15,8 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+from probe_walk import elapsed, end_process, fail, keys, walk
 
 # Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar. On
 # a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it.
@@ -25,18 +26,6 @@ SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
 heard = []
 ORCA_LOG = os.environ.get("A11Y_PROBE_ORCA_LOG")
-
-
-class ProbeFailure(Exception):
-    pass
-
-
-def fail(message):
-    raise ProbeFailure(message)
-
-
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
 def application():
@@ -82,12 +71,6 @@ def on_showing(event):
                   if child is not None and child.getRole() == pyatspi.ROLE_LABEL
                   and child.getState().contains(pyatspi.STATE_SHOWING) and child.name != source.name]
         heard.append(" ".join(labels))
-
-
-def elapsed(seconds):
-    """A condition that holds once the seconds have passed."""
-    end = time.monotonic() + seconds
-    return lambda: time.monotonic() >= end
 
 
 _x11 = None
@@ -324,43 +307,17 @@ def main():
     # it, as a screen reader does: without this the second announcement reads with the first one's text.
     pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     program = subprocess.Popen([sys.argv[1]])
-    deadline = time.monotonic() + TIMEOUT_S
-    walk = steps()
-    pending = [next(walk)]
-    result = {"failure": None}
 
-    # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
-    def tick():
-        try:
-            if time.monotonic() > deadline:
-                pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
-                fail("timed out waiting at line %d of the probe; heard: %r%s" % (
-                    pending[0].__code__.co_firstlineno, heard, "; Orca pruned its event queue in a flood" if pruned else ""))
-            value = pending[0]()
-            if value:
-                pending[0] = walk.send(value)
-                if pending[0] is None:
-                    pyatspi.Registry.stop()
-                    return False
-        except (GLib.GError, LookupError):
-            pass  # a window came or went while it was read: look again
-        except Exception as error:  # ProbeFailure, or the probe's own fault: both end it as failed
-            result["failure"] = "%s: %s" % (type(error).__name__, error)
-            pyatspi.Registry.stop()
-            return False
-        return True
+    def waiting_note():
+        pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
+        return "heard: %r%s" % (heard, "; Orca pruned its event queue in a flood" if pruned else "")
 
-    GLib.timeout_add(100, tick)
     try:
-        pyatspi.Registry.start()
+        failure = walk(steps(), TIMEOUT_S, 100, waiting_note)
     finally:
-        program.terminate()
-        try:
-            program.wait(10)
-        except subprocess.TimeoutExpired:
-            program.kill()
-    if result["failure"]:
-        print("a11y_probe: FAIL: " + result["failure"], flush=True)
+        end_process(program)
+    if failure:
+        print("a11y_probe: FAIL: " + failure, flush=True)
         sys.exit(1)
 
 

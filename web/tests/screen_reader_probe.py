@@ -14,10 +14,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 from gi.repository import GLib
+
+# The way through the run is walked as the desktop's probe walks it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "x11"))
+from probe_walk import elapsed, end_process, fail, keys, walk  # noqa: E402
 
 LOAD = min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
 TIMEOUT_S = 120 * LOAD
@@ -31,18 +34,6 @@ ORCA_LOG = os.environ.get("A11Y_PROBE_ORCA_LOG")
 
 # The texts the live regions of the page put on the bus, with the dialog open at the time (or None).
 heard = []
-
-
-class ProbeFailure(Exception):
-    pass
-
-
-def fail(message):
-    raise ProbeFailure(message)
-
-
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
 def find(root, test, depth=40):
@@ -132,11 +123,6 @@ def orca_said(text):
     return [line for line in orca_lines() if text in line]
 
 
-def elapsed(seconds):
-    end = time.monotonic() + seconds
-    return lambda: time.monotonic() >= end
-
-
 def steps():
     # The menu opens with the focus on its end button; the tab key leads on to a).
     yield lambda: (lambda f: f is not None and f.name == "Hauptmenü ; Ende")(focused_in(MENU))
@@ -222,42 +208,13 @@ def main():
     # A German browser, as the page is German: no offer to translate it comes up.
     browser = subprocess.Popen([shutil.which("chromium") or "chromium", *flags], env=dict(os.environ, LANGUAGE="de"),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + TIMEOUT_S
-    walk = steps()
-    pending = [next(walk)]
-    result = {"failure": None}
-
-    def tick():
-        try:
-            if time.monotonic() > deadline:
-                fail("timed out waiting at line %d of the probe; heard: %r" % (
-                    pending[0].__code__.co_firstlineno, heard))
-            value = pending[0]()
-            if value:
-                pending[0] = walk.send(value)
-                if pending[0] is None:
-                    pyatspi.Registry.stop()
-                    return False
-        except (GLib.GError, LookupError):
-            pass  # an object went while it was read: look again
-        except Exception as error:
-            result["failure"] = "%s: %s" % (type(error).__name__, error)
-            pyatspi.Registry.stop()
-            return False
-        return True
-
-    GLib.timeout_add(200, tick)
     try:
-        pyatspi.Registry.start()
+        failure = walk(steps(), TIMEOUT_S, 200, lambda: "heard: %r" % heard)
     finally:
-        browser.terminate()
-        try:
-            browser.wait(10)
-        except subprocess.TimeoutExpired:
-            browser.kill()
+        end_process(browser)
         shutil.rmtree(profile, ignore_errors=True)
-    if result["failure"]:
-        print("screen_reader_probe: FAIL: " + result["failure"], flush=True)
+    if failure:
+        print("screen_reader_probe: FAIL: " + failure, flush=True)
         sys.exit(1)
 
 

@@ -1,0 +1,73 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What the probes that follow a run through the accessibility bus share (a11y_probe.py here, the
+browser edition's screen_reader_probe.py in web/tests): the user's way as a generator of conditions,
+walked inside the bus's event loop, and the end of the process the probe started."""
+import subprocess
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+class ProbeFailure(Exception):
+    pass
+
+
+def fail(message):
+    raise ProbeFailure(message)
+
+
+def keys(*names):
+    """Real X key presses, one after the other."""
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
+
+
+def elapsed(seconds):
+    """A condition that holds once the seconds have passed."""
+    end = time.monotonic() + seconds
+    return lambda: time.monotonic() >= end
+
+
+def walk(steps, timeout_s, interval_ms, waiting_note=lambda: ""):
+    """Walks the steps inside the bus's event loop, which delivers the events the probe listens to
+    between the looks: each yield of the generator gives a condition, looked at every interval; its
+    first true value is sent back into the generator, and a yield of None ends the walk. Returns why
+    it failed (None when it did not): a ProbeFailure, the probe's own fault, or the whole walk taking
+    longer than timeout_s (with the line it waited at and waiting_note())."""
+    deadline = time.monotonic() + timeout_s
+    pending = [next(steps)]
+    result = {"failure": None}
+
+    # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
+    def tick():
+        try:
+            if time.monotonic() > deadline:
+                fail("timed out waiting at line %d of the probe; %s" % (pending[0].__code__.co_firstlineno,
+                                                                        waiting_note()))
+            value = pending[0]()
+            if value:
+                pending[0] = steps.send(value)
+                if pending[0] is None:
+                    pyatspi.Registry.stop()
+                    return False
+        except (GLib.GError, LookupError):
+            pass  # an object came or went while it was read: look again
+        except Exception as error:  # ProbeFailure, or the probe's own fault: both end it as failed
+            result["failure"] = "%s: %s" % (type(error).__name__, error)
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    GLib.timeout_add(interval_ms, tick)
+    pyatspi.Registry.start()
+    return result["failure"]
+
+
+def end_process(process):
+    """Asks the process to end, and makes it end when it does not within ten seconds."""
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
