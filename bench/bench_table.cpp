@@ -117,9 +117,24 @@ struct Row {
 
 struct ChildRun {
     double seconds = 0.0;
+    double cpuSeconds = 0.0;    // the child's own processor time, user and system
+    double serverSeconds = 0.0; // the X server's processor time meanwhile, where its process is known
     double peakMiB = 0.0;
     bool ok = false;
 };
+
+// The processor time the X server of the benchmark has used so far (tools/bench.sh names its process
+// in TAMREL_BENCH_X_SERVER_PID), from the scheduler's count in nanoseconds; 0 where unknown.
+double xServerSeconds()
+{
+    const QByteArray pid = qgetenv("TAMREL_BENCH_X_SERVER_PID");
+    if (pid.isEmpty())
+        return 0.0;
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    return stat.readAll().split(' ').value(0).toDouble() / 1e9;
+}
 
 ChildRun runChild(const std::string& path, const std::vector<std::string>& environment)
 {
@@ -130,6 +145,7 @@ ChildRun runChild(const std::string& path, const std::vector<std::string>& envir
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
 
     ChildRun result;
+    const double serverBefore = xServerSeconds();
     const auto start = SteadyClock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, env.data()) != 0)
@@ -139,6 +155,9 @@ ChildRun runChild(const std::string& path, const std::vector<std::string>& envir
     if (wait4(pid, &status, 0, &usage) != pid)
         return result;
     result.seconds = secondsBetween(start, SteadyClock::now());
+    result.serverSeconds = xServerSeconds() - serverBefore;
+    const auto secondsOfTime = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    result.cpuSeconds = secondsOfTime(usage.ru_utime) + secondsOfTime(usage.ru_stime);
     result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
@@ -218,6 +237,8 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
         }
         const std::vector<std::string> env = childEnvironment(inherited, set.fonts);
         Paired time;
+        Paired processor; // the child's and the X server's, to read the wall time on a busy machine by
+        std::vector<double> subjectServer, referenceServer;
         Paired memory;
         bool ok = true;
         for (int turn = 0; turn < kWarmUps + kTurns; ++turn) {
@@ -226,6 +247,9 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
             ok = ok && b.ok && p.ok;
             if (turn >= kWarmUps) {
                 time.add(p.seconds, b.seconds);
+                processor.add(p.cpuSeconds + p.serverSeconds, b.cpuSeconds + b.serverSeconds);
+                subjectServer.push_back(p.serverSeconds);
+                referenceServer.push_back(b.serverSeconds);
                 memory.add(p.peakMiB, b.peakMiB);
             }
         }
@@ -237,6 +261,13 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
         rows.push_back({set.figure, milliseconds(median(time.subject)),
                         "bare Qt window: " + milliseconds(median(time.reference)), timeRatio, timeTarget,
                         timeRatio <= kTimeTarget});
+        const auto processorTime = [](const std::vector<double>& total, const std::vector<double>& server) {
+            return milliseconds(median(total)) + " (X server " + milliseconds(median(server)) + ")";
+        };
+        rows.push_back({"  processor time of those starts, the program's and the X server's for it",
+                        processorTime(processor.subject, subjectServer),
+                        "bare Qt window: " + processorTime(processor.reference, referenceServer), processor.ratio(),
+                        "-", {}});
         if (first) {
             const double memoryRatio = memory.ratio();
             rows.push_back({memoryFigure, format("%.1f MiB", median(memory.subject)),

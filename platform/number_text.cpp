@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace tamrel {
 
@@ -14,15 +15,15 @@ std::string generalDecimal(double value, int significantDigits)
 {
     char buffer[64];
     const int length = std::snprintf(buffer, sizeof buffer, "%.*g", significantDigits, value);
-    std::string text(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string_view written(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
     // printf writes the locale's decimal point, which may be more than one byte.
     const char* point = std::localeconv()->decimal_point;
     if (point && std::strcmp(point, ".") != 0 && *point != '\0') {
-        const auto at = text.find(point);
-        if (at != std::string::npos)
-            text.replace(at, std::strlen(point), ".");
+        const auto at = written.find(point);
+        if (at != std::string_view::npos)
+            return std::string(written.substr(0, at)) + '.' + std::string(written.substr(at + std::strlen(point)));
     }
-    return text;
+    return std::string(written);
 }
 
 std::optional<double> readScientific(const std::string& text)

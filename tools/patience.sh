@@ -14,13 +14,25 @@ patient() {
     }' /proc/loadavg
 }
 
+# within START SECONDS: whether a wait that began at START (by bash's SECONDS) is still inside its
+# bound, SECONDS grown by patient. The bound is reckoned from the load as it is now (at most once a
+# second), so a load that rises while the wait lasts makes it longer.
+within() {
+    local spent=$((SECONDS - $1))
+    [ "$spent" -lt "$2" ] && return 0
+    if [ "${_within_reckoned:-}" != "$SECONDS $2" ]; then
+        _within_bound=$(patient "$2") _within_reckoned="$SECONDS $2"
+    fi
+    [ "$spent" -lt "$_within_bound" ]
+}
+
 # until_within SECONDS COMMAND...: COMMAND tried every 50 ms until it succeeds, for at most SECONDS
-# (grown by patient) by the clock; the status of its last try.
+# (grown by patient, see within) by the clock; the status of its last try.
 until_within() {
-    local end=$((SECONDS + $(patient "$1")))
+    local seconds=$1 start=$SECONDS
     shift
     until "$@"; do
-        [ $SECONDS -ge $end ] && { "$@"; return; }
+        within "$start" "$seconds" || { "$@"; return; }
         sleep 0.05
     done
 }

@@ -18,8 +18,8 @@ start_xvfb() {
     xvfb_pid=$!
     exec {fd}>&-
     # Bounded by the clock, generously: a busy machine starts it slowly.
-    local end=$((SECONDS + $(patient 30)))
-    while [ $SECONDS -lt $end ]; do
+    local start=$SECONDS
+    while within "$start" 30; do
         [ -s "$dir/xvfb.display" ] && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1

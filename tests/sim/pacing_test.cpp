@@ -351,8 +351,9 @@ TEST_P(StepsOfAFrame, DrawnTogetherAtTheFrameAndAtThePacePerSecond)
         const double due = first + i * c.seconds;
         // Never more than a frame early; and while the frames come on time, never late.
         ASSERT_GE(run.drawn[i], due - FrameRun::kFrame - 1e-9) << "step " << i;
-        if (c.latest == 0.0)
+        if (c.latest == 0.0) {
             ASSERT_LE(run.drawn[i], due + 0.1 * kMs) << "step " << i;
+        }
     }
     // In every second as many steps as the pace asks for, give or take those of a frame (and of a
     // late frame's delay, at the second's edge).

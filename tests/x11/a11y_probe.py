@@ -16,11 +16,13 @@ import time
 
 import pyatspi
 
-from probe_walk import elapsed, end_process, fail, keys, walk
+from probe_walk import elapsed, end_process, fail, keys, patience, walk
 
 # Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar. On
-# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it.
-TIMEOUT_S = 90 * min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+# a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it, reckoned
+# again as the run goes (a load that rises makes the bound longer).
+TIMEOUT_S = 90
+
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
@@ -313,7 +315,7 @@ def main():
         return "heard: %r%s" % (heard, "; Orca pruned its event queue in a flood" if pruned else "")
 
     try:
-        failure = walk(steps(), TIMEOUT_S, 100, waiting_note)
+        failure = walk(steps(), lambda: TIMEOUT_S * patience(), 100, waiting_note)
     finally:
         end_process(program)
     if failure:

@@ -7,7 +7,8 @@
 # Orca cannot start, the probe skips (77) and says why.
 #   a11y_probe.sh PROGRAM WORKDIR [orca]
 # A11Y_PROBE_CLIENT names another client to drive the run in place of a11y_probe.py (the browser
-# edition's, in web/tests); it is given PROGRAM.
+# edition's, in web/tests); it is given PROGRAM. A11Y_PROBE_ORCA_LOCK and A11Y_PROBE_ORCA_TURN_SECONDS
+# name another lock for Orca's turn and another bound of the wait for it (the test of the turn).
 set -uo pipefail
 program=${1:?program}; dir=${2:?work directory}; reader=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,15 +30,27 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$reader" = orca ]; then
-    # Orca starts only where it is the one Orca of its user. The Orca tests of this user's other
-    # build trees (the sanitizer build, a second checkout) take turns through a lock, held by a
-    # process of its own until this script ends; another Orca (the user's own screen reader) is never
-    # told to make way: then the test skips.
-    flock -w "$(patient 180)" "/tmp/tamrel-orca-$(id -u).lock" \
-        sh -c 'echo taken >"$1"; while kill -0 "$2" 2>/dev/null; do sleep 0.2; done' turn "$dir/orca-turn" $$ &
+    # Orca starts only where it is the one Orca of its user. The Orca tests of this user's build
+    # trees (the sanitizer build, another checkout, a second run beside this one) take turns through
+    # a lock, held by a process of its own until this script ends, which writes into the lock whose
+    # turn it is. The turn is waited for as long as another tree's test may keep it: its own run,
+    # whose waits grow with the load, lasts at most 900 s (CTest's timeout of this test leaves room
+    # for that wait and this test's own run). A turn kept longer is a test gone wrong
+    # elsewhere, and this one fails saying whose. Another Orca (the user's own screen reader) is never
+    # told to make way: then the test skips, as Orca cannot start here.
+    lock=${A11Y_PROBE_ORCA_LOCK:-/tmp/tamrel-orca-$(id -u).lock} turn_seconds=${A11Y_PROBE_ORCA_TURN_SECONDS:-900} asked=$SECONDS
+    flock -w "$turn_seconds" "$lock" sh -c '
+        echo "$4 (process $2) since $(date -u +%T)" >"$3"; echo taken >"$1"
+        while kill -0 "$2" 2>/dev/null; do sleep 0.2; done
+        : >"$3"' turn "$dir/orca-turn" $$ "$lock" "$dir" &
     pids+=($!)
     while [ ! -s "$dir/orca-turn" ] && kill -0 "${pids[-1]}" 2>/dev/null; do sleep 0.1; done
-    [ -s "$dir/orca-turn" ] || { echo "a11y_probe: skipped, the Orca test of another build tree kept its turn too long"; exit 77; }
+    if [ ! -s "$dir/orca-turn" ]; then
+        holder=$(cat "$lock" 2>/dev/null)
+        echo "a11y_probe: FAIL: no turn for Orca in $((SECONDS - asked)) s; it was held by ${holder:-a test that does not say whose}" >&2
+        exit 1
+    fi
+    [ $((SECONDS - asked)) -ge 2 ] && echo "a11y_probe: Orca's turn came after $((SECONDS - asked)) s"
     if pgrep -u "$(id -u)" -x orca >/dev/null; then
         echo "a11y_probe: skipped, another Orca already runs for this user"; exit 77
     fi
@@ -50,9 +63,9 @@ export XDG_RUNTIME_DIR="$dir/runtime" QT_QPA_PLATFORM=xcb
 openbox --sm-disable >"$dir/openbox.log" 2>&1 &
 pids+=($!)
 # Bounded by the clock, generously and more so on a busy machine (tools/patience.sh).
-end=$((SECONDS + $(patient 60)))
+start=$SECONDS
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-    if [ $SECONDS -ge $end ] || ! kill -0 "${pids[-1]}" 2>/dev/null; then
+    if ! within "$start" 60 || ! kill -0 "${pids[-1]}" 2>/dev/null; then
         echo "a11y_probe: openbox did not start: $(tail -n 3 "$dir/openbox.log" | tr '\n' ' ')" >&2
         exit 1
     fi
@@ -99,8 +112,9 @@ sys.argv = [\"orca\"] + sys.argv[2:]
 runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
 " "$1/orca.log" -u "$1/orca-prefs" -d speech -d braille -d main-window -d splash-window >"$1/orca.out" 2>&1 &
         reader=$!
+        # An Orca that cannot start ends; one that is only slow on a busy machine is waited for.
         started() { grep -aq "ORCA: Startup complete" "$1/orca.log" 2>/dev/null || ! kill -0 $reader 2>/dev/null; }
-        until_within 10 started
+        until_within 60 started
         if ! grep -aq "ORCA: Startup complete" "$1/orca.log" 2>/dev/null; then
             echo "a11y_probe: skipped, Orca did not start:"; cat "$1/orca.out"
             kill $reader $launcher 2>/dev/null

@@ -2,6 +2,7 @@
 """What the probes that follow a run through the accessibility bus share (a11y_probe.py here, the
 browser edition's screen_reader_probe.py in web/tests): the user's way as a generator of conditions,
 walked inside the bus's event loop, and the end of the process the probe started."""
+import os
 import subprocess
 import time
 
@@ -28,20 +29,27 @@ def elapsed(seconds):
     return lambda: time.monotonic() >= end
 
 
-def walk(steps, timeout_s, interval_ms, waiting_note=lambda: ""):
+def patience():
+    """How many times longer than on a quiet machine a wait may take: the load per usable core, as
+    tools/patience.sh reckons it (1 to 8)."""
+    return min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
+
+
+def walk(steps, bound, interval_ms, waiting_note=lambda: ""):
     """Walks the steps inside the bus's event loop, which delivers the events the probe listens to
     between the looks: each yield of the generator gives a condition, looked at every interval; its
     first true value is sent back into the generator, and a yield of None ends the walk. Returns why
     it failed (None when it did not): a ProbeFailure, the probe's own fault, or the whole walk taking
-    longer than timeout_s (with the line it waited at and waiting_note())."""
-    deadline = time.monotonic() + timeout_s
+    longer than bound() seconds, reckoned again at every look (a load that rises makes it longer),
+    with the line it waited at and waiting_note()."""
+    began = time.monotonic()
     pending = [next(steps)]
     result = {"failure": None}
 
     # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
     def tick():
         try:
-            if time.monotonic() > deadline:
+            if time.monotonic() - began > bound():
                 fail("timed out waiting at line %d of the probe; %s" % (pending[0].__code__.co_firstlineno,
                                                                         waiting_note()))
             value = pending[0]()

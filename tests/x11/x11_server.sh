@@ -22,10 +22,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # the machine gets busier), and no longer than PID lives (the process that was to bring it about;
 # empty for none).
 ready() {
-    local end=$((SECONDS + $(patient "$1"))) pid=$2
+    local seconds=$1 start=$SECONDS pid=$2
     shift 2
     until "$@"; do
-        if [ $SECONDS -ge $end ] || { [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; }; then
+        if ! within "$start" "$seconds" || { [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; }; then
             "$@"
             return
         fi

@@ -971,9 +971,41 @@ public:
                 connection(), xcb_get_window_attributes(connection(), id), nullptr));
             return id != XCB_WINDOW_NONE && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         };
-        return m_process.waitForStarted() && waitFor([&] { return mapped() && onTop(); }, 5000);
+        if (m_process.waitForStarted() && waitFor([&] { return mapped() && onTop(); }, 5000))
+            return true;
+        qWarning("the other program is not shown (its window %x, %s): %s", window(), mapped() ? "mapped" : "not mapped",
+                 qPrintable(whatIsOnTop()));
+        return false;
     }
     static bool onTop() { return screenPixels().pixel(kInside) == kGreen; }
+    // On top within the bound of a wait; if not, it says what is.
+    static bool comesOnTop()
+    {
+        if (waitFor(onTop, 3000))
+            return true;
+        qWarning("the other program is not on top: %s", qPrintable(whatIsOnTop()));
+        return false;
+    }
+    // The colour where the other program is shown, the window with the focus as the window manager
+    // and the X server have it, and the windows from the top down.
+    static QString whatIsOnTop()
+    {
+        const auto name = [](std::uint32_t window) {
+            return QStringLiteral("%1 '%2'").arg(window, 0, 16).arg(textProperty(window, "WM_NAME"));
+        };
+        const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+        auto focus = owned(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+        QStringList order;
+        const std::vector<std::uint32_t> stacked = property32(rootWindow(), "_NET_CLIENT_LIST_STACKING");
+        for (auto window = stacked.rbegin(); window != stacked.rend(); ++window)
+            order << name(*window);
+        return QStringLiteral("%1 at (%2, %3); active %4, X focus %5; stacking from the top: %6")
+            .arg(QColor(screenPixels().pixel(kInside)).name())
+            .arg(kInside.x())
+            .arg(kInside.y())
+            .arg(active.empty() ? QStringLiteral("none") : name(active[0]), focus ? name(focus->focus) : QStringLiteral("?"),
+                 order.join(QStringLiteral(", ")));
+    }
     // Its window, by the window manager's list of the windows it manages (none while it has none):
     // this xterm's own, not one that a test ended by force left on the desktop.
     xcb_window_t window() const
@@ -1248,14 +1280,14 @@ private slots:
 
         // Switching to the other program brings it to the front, over the backdrop.
         other.activate();
-        QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
+        QVERIFY(OtherProgram::comesOnTop());
 
         // Back at the menu after a visit to the simulation window: over the other program again.
         rig.program.menu().cmda()->click();
         QVERIFY(waitFramed(*rig.program.simulation()));
         QCOMPARE(taskBarEntries(), 1);
         other.activate();
-        QVERIFY(waitFor([&] { return OtherProgram::onTop(); }, 3000));
+        QVERIFY(OtherProgram::comesOnTop());
         control<QPushButton>(rig.program.simulation(), "cmdNeu")->click();
         gradientAtLoad("second load");
         // What the screen shows of it is its own picture, pixel for pixel, wherever it is uncovered
@@ -1360,7 +1392,7 @@ private slots:
             QVERIFY(switchWindowsUntil([&] { return QApplication::activeWindow() == window; }));
         } else if (action == u"task bar" || action == u"wmctrl -a") {
             other.activate();
-            QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(OtherProgram::comesOnTop());
             if (action == u"task bar")
                 activateFromTaskBar(*window);
             else
@@ -1368,7 +1400,7 @@ private slots:
         } else if (action == u"pager") {
             // To another desktop and back by the pager's thumbnail of the program's window.
             other.activate();
-            QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(OtherProgram::comesOnTop());
             const auto rootValue = [](const char* name) {
                 const std::vector<std::uint32_t> value = property32(rootWindow(), name);
                 return value.empty() ? -1 : static_cast<int>(value[0]);
@@ -1394,7 +1426,7 @@ private slots:
         } else if (action == u"brought to the front") {
             // As the program brings itself to the front when it is asked to (a second start).
             other.activate();
-            QVERIFY(waitFor([] { return OtherProgram::onTop(); }, 3000));
+            QVERIFY(OtherProgram::comesOnTop());
             QVERIFY(waitFor([&] { return QApplication::activeWindow() != window; }, 3000));
             rig.program.bringToFront();
         } else if (action == u"minimise all") {

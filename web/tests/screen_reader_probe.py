@@ -20,12 +20,12 @@ from gi.repository import GLib
 
 # The way through the run is walked as the desktop's probe walks it.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "x11"))
-from probe_walk import elapsed, end_process, fail, keys, walk  # noqa: E402
+from probe_walk import elapsed, end_process, fail, keys, patience, walk  # noqa: E402
 
-LOAD = min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
-TIMEOUT_S = 120 * LOAD
-# How long something told at once may take to arrive.
-PATIENCE_S = 10 * LOAD
+# Bounds on a quiet machine, grown by the load as the probe goes (probe_walk.patience): the whole run,
+# and how long something told at once may take to arrive.
+TIMEOUT_S = 120
+PATIENCE_S = 10
 TITLE = "Tamrel-Quisbo-Experiment"
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
@@ -130,7 +130,7 @@ def orca_said(text, since=0):
 
 def patiently(condition, failure):
     """The condition, failing with the text when it has not held within the patience."""
-    waited = elapsed(PATIENCE_S)
+    waited = elapsed(PATIENCE_S * patience())
 
     def check():
         value = condition()
@@ -146,7 +146,7 @@ def orca_tells(text, since, what, asked=None):
     starting sentence when the menu comes, a closed dialog's field): the listener then asks Orca where
     the focus is (its where-am-I, the keypad's Enter), and the answer must hold the text asked (the
     text itself unless given)."""
-    waited = elapsed(PATIENCE_S)
+    waited = elapsed(PATIENCE_S * patience())
     told = yield lambda: orca_said(text, since) or (waited() and ["(nothing)"])
     if told != ["(nothing)"]:
         return
@@ -199,7 +199,7 @@ def steps():
     # The reason is told at once, in the dialog that comes again; the dialog takes the focus anew, so
     # a screen reader tells of it again.
     asked_again = lambda: focus_told[0] > told_before and answer_field(first)
-    waited = elapsed(PATIENCE_S)
+    waited = elapsed(PATIENCE_S * patience())
     yield lambda: (any(text == REJECTED for text, _ in heard) and asked_again()) or waited()
     if not any(text == REJECTED and inside for text, inside in heard):
         fail("the rejected answer did not reach the bus inside the open dialog: %r" % heard)
@@ -266,7 +266,7 @@ def main():
     browser = subprocess.Popen([shutil.which("chromium") or "chromium", *flags], env=dict(os.environ, LANGUAGE="de"),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        failure = walk(steps(), TIMEOUT_S, 200, lambda: "heard: %r" % heard)
+        failure = walk(steps(), lambda: TIMEOUT_S * patience(), 200, lambda: "heard: %r" % heard)
     finally:
         end_process(browser)
         shutil.rmtree(profile, ignore_errors=True)

@@ -21,8 +21,9 @@
 #include <QScreen>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
+#include <QResource>
 #include <QSettings>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -119,17 +120,26 @@ void keepNoSettings()
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
-// Built in, so the windows have their icon also where the program is not installed. Read as the
-// PNGs they are: a file's name alone sends Qt through every image format plugin the machine has,
-// loading each with its libraries, before it reads a single icon.
+// Built in, so the windows have their icon also where the program is not installed; as the pixels
+// themselves (premultiplied RGBA, made from the shipped PNGs by the build), so that nothing is decoded:
+// decoding the three PNGs cost more processor time at every start than giving the icon to the windows.
+QImage builtInIcon(int size)
+{
+    const QResource resource(QStringLiteral(":/icons/tamrel-%1.rgba").arg(size));
+    QImage image(size, size, QImage::Format_RGBA8888_Premultiplied);
+    const QByteArray pixels = resource.uncompressedData();
+    if (image.isNull() || pixels.size() != image.sizeInBytes() || image.bytesPerLine() != qsizetype{size} * 4)
+        return {};
+    std::memcpy(image.bits(), pixels.constData(), static_cast<std::size_t>(pixels.size()));
+    return image;
+}
+
 void setProgramIcon()
 {
     QIcon icon;
-    for (const int size : {32, 48, 256}) {
-        QImageReader reader(QStringLiteral(":/icons/%1x%1/apps/tamrel.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
+    for (const int size : {32, 48, 256})
+        if (const QImage image = builtInIcon(size); !image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     QApplication::setWindowIcon(icon);
 }
 
