@@ -510,6 +510,7 @@ struct PaceLine {
     int wokeLate = 0;
     int spunLate = 0;
     int pumpedLong = 0;
+    int wokeQueued = 0;
 };
 
 std::vector<PaceLine> runPaceBench(const QString& dir, const char* condition)
@@ -517,9 +518,9 @@ std::vector<PaceLine> runPaceBench(const QString& dir, const char* condition)
     std::vector<PaceLine> lines;
     for (const std::string& text : childLines(dir, "pace_bench", condition)) {
         PaceLine l;
-        if (std::sscanf(text.c_str(), "pace %d %lf %lf %lf %d %lf %lf %lf %lf %d %d %d %d", &l.v, &l.median, &l.p5,
+        if (std::sscanf(text.c_str(), "pace %d %lf %lf %lf %d %lf %lf %lf %lf %d %d %d %d %d", &l.v, &l.median, &l.p5,
                         &l.p95, &l.intervals, &l.DTT, &l.lagP95, &l.lagMax, &l.frame, &l.late, &l.wokeLate,
-                        &l.spunLate, &l.pumpedLong) == 13)
+                        &l.spunLate, &l.pumpedLong, &l.wokeQueued) == 14)
             lines.push_back(l);
     }
     return lines;
@@ -558,7 +559,8 @@ void measurePace(const QString& dir, std::vector<Row>& rows)
             if (l.lagP95 >= 0)
                 measured += format(", shown p95 %.1f ms", l.lagP95 * 1e3) + format(" max %.1f ms", l.lagMax * 1e3) +
                             format(" of a %.1f ms frame", l.frame * 1e3);
-            measured += format("; %.0f late:", l.late) + format(" %.0f woke late,", l.wokeLate) +
+            measured += format("; %.0f late:", l.late) + format(" %.0f woke late", l.wokeLate) +
+                        format(" (%.0f waiting for a processor),", l.wokeQueued) +
                         format(" %.0f spin,", l.spunLate) + format(" %.0f pump", l.pumpedLong) +
                         format("; DTT %.3g s)", l.DTT);
             rows.push_back({figure + ", v = " + std::to_string(l.v), measured, "v / 4000 s: " + milliseconds(step),

@@ -15,12 +15,14 @@
 // loaded-twice: twice as many; busy-calibration: one per processor, only while the menu calibrates.
 // Prints one line per scroll value:
 //
-//     pace <v> <median> <p5> <p95> <intervals> <DTT> <lag p95> <lag max> <frame> <late> <wake> <spin> <pump>
+//     pace <v> <median> <p5> <p95> <intervals> <DTT> <lag p95> <lag max> <frame> <late> <wake> <spin> <pump> <queued>
 //
 // the first three as ratios of the interval to v / 4000 s; the lags (-1 at 20) and the frame in seconds;
 // then the intervals longer than 1.25 steps and, for each, what made it late: the wait's pause woke
 // after the step's deadline, the wait's last spin lost the processor, or the pump and the drawing since
-// the previous step lasted longer than a step. Started by bench_table; runs on its own as well.
+// the previous step lasted longer than a step; last, of the pauses that woke late, those that spent at
+// least half their lateness waiting for a processor, woken but not yet running (the scheduler's count
+// of the thread's time on a run queue). Started by bench_table; runs on its own as well.
 
 #include "answer_queue.h"
 #include "electron_model.h"
@@ -48,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <vector>
 
@@ -134,8 +137,10 @@ public:
     {
         // The wait spins its last tenth of a millisecond after the pause (StepPacer).
         wait.deadline = m_lastLook + seconds + 0.1e-3;
+        const double queuedBefore = queuedSeconds();
         m_inner.pause(seconds);
         wait.woke = m_inner.monotonicSeconds();
+        wait.queued = queuedSeconds() - queuedBefore;
         m_lastLook = wait.woke;
     }
     // The wait since the last step is over.
@@ -145,11 +150,27 @@ public:
         double start = 0.0;
         double deadline = 0.0; // 0: no pause
         double woke = 0.0;
+        double queued = 0.0; // how long the pause's thread waited for a processor
         double longestSpinGap = 0.0;
     };
     Wait wait;
 
 private:
+    // The time the thread that pauses has spent on a run queue so far, woken but not running, from
+    // the scheduler's count (the second field of its schedstat, in nanoseconds); 0 where the kernel
+    // keeps none. Opened once by that thread, read again from the start at every pause.
+    double queuedSeconds()
+    {
+        if (m_schedstat < 0)
+            m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        char text[96] = {};
+        if (m_schedstat < 0 || ::pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
+            return 0.0;
+        unsigned long long running = 0, queued = 0;
+        return std::sscanf(text, "%llu %llu", &running, &queued) == 2 ? static_cast<double>(queued) / 1e9 : 0.0;
+    }
+
+    int m_schedstat = -1;
     QtClock m_inner;
     bool m_inWait = false;
     double m_lastLook = 0.0;
@@ -198,7 +219,7 @@ public:
         m_unshown.clear();
         stepIntervals.clear();
         lags.clear();
-        late = wokeLate = spunLate = pumpedLong = 0;
+        late = wokeLate = spunLate = pumpedLong = wokeQueued = 0;
         canvas.installEventFilter(this);
     }
     void stopWatching() { m_run = nullptr; }
@@ -209,6 +230,7 @@ public:
     int wokeLate = 0;
     int spunLate = 0;
     int pumpedLong = 0;
+    int wokeQueued = 0; // of wokeLate: at least half the lateness on a run queue
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -233,9 +255,11 @@ private:
             return;
         ++late;
         const TimingClock::Wait& w = m_clock.wait;
-        if (w.deadline > 0.0 && w.woke > w.deadline + 0.25 * m_step)
+        if (w.deadline > 0.0 && w.woke > w.deadline + 0.25 * m_step) {
             ++wokeLate;
-        else if (w.longestSpinGap > 0.25 * m_step)
+            if (w.queued >= 0.5 * (w.woke - w.deadline))
+                ++wokeQueued;
+        } else if (w.longestSpinGap > 0.25 * m_step)
             ++spunLate;
         else if (w.start - (now - interval) > m_step)
             ++pumpedLong;
@@ -331,10 +355,10 @@ int main(int argc, char** argv)
         // At 20 region 1 shows nothing until the electron is behind the grid.
         std::vector<double> lags = v > 20 ? random.lags : std::vector<double>{};
         std::sort(lags.begin(), lags.end());
-        std::printf("pace %d %.4f %.4f %.4f %zu %.6g %.6f %.6f %.6f %d %d %d %d\n", v, quantile(ratios, 0.5),
+        std::printf("pace %d %.4f %.4f %.4f %zu %.6g %.6f %.6f %.6f %d %d %d %d %d\n", v, quantile(ratios, 0.5),
                     quantile(ratios, 0.05), quantile(ratios, 0.95), ratios.size(), DTT,
                     lags.empty() ? -1.0 : quantile(lags, 0.95), lags.empty() ? -1.0 : lags.back(), frame,
-                    random.late, random.wokeLate, random.spunLate, random.pumpedLong);
+                    random.late, random.wokeLate, random.spunLate, random.pumpedLong, random.wokeQueued);
         std::fflush(stdout);
     }
     load.stop();

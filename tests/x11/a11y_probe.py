@@ -309,13 +309,23 @@ def main():
     # it, as a screen reader does: without this the second announcement reads with the first one's text.
     pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     program = subprocess.Popen([sys.argv[1]])
+    # How far Orca's log had come when the step waited for began: what Orca did during the wait.
+    step_began = [len(orca_lines()) if ORCA_LOG else 0]
+
+    def step_begins():
+        step_began[0] = len(orca_lines()) if ORCA_LOG else 0
 
     def waiting_note():
-        pruned = ORCA_LOG and any("Pruning event queue" in line for line in open(ORCA_LOG, errors="replace"))
-        return "heard: %r%s" % (heard, "; Orca pruned its event queue in a flood" if pruned else "")
+        if not ORCA_LOG:
+            return "heard: %r" % heard
+        lines = orca_lines()[step_began[0]:]
+        pruned = sum("Pruning event queue" in line for line in lines)
+        said = [line.strip() for line in lines if "SPEECH OUTPUT" in line or "MESSAGE OUTPUT" in line]
+        return "heard: %r; while it waited, Orca pruned its event queue in a flood %d times and said %r" % (
+            heard, pruned, said[-4:])
 
     try:
-        failure = walk(steps(), lambda: TIMEOUT_S * patience(), 100, waiting_note)
+        failure = walk(steps(), lambda: TIMEOUT_S * patience(), 100, waiting_note, step_begins)
     finally:
         end_process(program)
     if failure:

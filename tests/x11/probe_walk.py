@@ -35,13 +35,13 @@ def patience():
     return min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
 
 
-def walk(steps, bound, interval_ms, waiting_note=lambda: ""):
+def walk(steps, bound, interval_ms, waiting_note=lambda: "", step_begins=lambda: None):
     """Walks the steps inside the bus's event loop, which delivers the events the probe listens to
     between the looks: each yield of the generator gives a condition, looked at every interval; its
-    first true value is sent back into the generator, and a yield of None ends the walk. Returns why
-    it failed (None when it did not): a ProbeFailure, the probe's own fault, or the whole walk taking
-    longer than bound() seconds, reckoned again at every look (a load that rises makes it longer),
-    with the line it waited at and waiting_note()."""
+    first true value is sent back into the generator (step_begins() is called before), and a yield of
+    None ends the walk. Returns why it failed (None when it did not): a ProbeFailure, the probe's own
+    fault, or the whole walk taking longer than bound() seconds, reckoned again at every look (a load
+    that rises makes it longer), with the line it waited at and waiting_note()."""
     began = time.monotonic()
     pending = [next(steps)]
     result = {"failure": None}
@@ -50,10 +50,11 @@ def walk(steps, bound, interval_ms, waiting_note=lambda: ""):
     def tick():
         try:
             if time.monotonic() - began > bound():
-                fail("timed out waiting at line %d of the probe; %s" % (pending[0].__code__.co_firstlineno,
-                                                                        waiting_note()))
+                fail("timed out after %.0f s waiting at line %d of the probe; %s" % (
+                    time.monotonic() - began, pending[0].__code__.co_firstlineno, waiting_note()))
             value = pending[0]()
             if value:
+                step_begins()
                 pending[0] = steps.send(value)
                 if pending[0] is None:
                     pyatspi.Registry.stop()
