@@ -113,13 +113,15 @@ runpy.run_path(\"/usr/bin/orca\", run_name=\"__main__\")
 " "$1/orca.log" -u "$1/orca-prefs" -d speech -d braille -d main-window -d splash-window >"$1/orca.out" 2>&1 &
         reader=$!
         # An Orca that cannot start ends; one that is only slow on a busy machine is waited for.
-        started() { grep -aq "ORCA: Startup complete" "$1/orca.log" 2>/dev/null || ! kill -0 $reader 2>/dev/null; }
+        orca_log=$1/orca.log asked=$SECONDS
+        started() { grep -aq "ORCA: Startup complete" "$orca_log" 2>/dev/null || ! kill -0 $reader 2>/dev/null; }
         until_within 60 started
-        if ! grep -aq "ORCA: Startup complete" "$1/orca.log" 2>/dev/null; then
+        if ! grep -aq "ORCA: Startup complete" "$orca_log" 2>/dev/null; then
             echo "a11y_probe: skipped, Orca did not start:"; cat "$1/orca.out"
             kill $reader $launcher 2>/dev/null
             exit 77
         fi
+        echo "a11y_probe: Orca started in $((SECONDS - asked)) s"
         export A11Y_PROBE_ORCA_LOG="$1/orca.log"
     fi
     /usr/bin/python3 "${A11Y_PROBE_CLIENT:-$2/a11y_probe.py}" "$3"
