@@ -292,7 +292,8 @@ def steps():
         for attempt in range(8):
             mark = len(orca_lines())
             keys("KP_Up" if attempt == 0 else "KP_Home")
-            waited = elapsed(3.0)
+            # A key Orca has nothing to say to is given up on after a while, longer on a busy machine.
+            waited = elapsed(3.0 * patience())
             said = yield lambda: [line for line in orca_lines()[mark:] if "MESSAGE OUTPUT: " in line] or (
                 waited() and ["(nothing)"])
             if any(drawn[-1] in line for line in said):
