@@ -416,13 +416,14 @@ def names_of(path):
     return names
 
 
-def test_programs(build_dir, source_dir):
-    """Each test program's target, with the text of its sources and of the test headers they include."""
+def test_sources(build_dir, source_dir):
+    """Each object file of a test program (its path in the build) with the program's target and the
+    text of its source and of the test headers that source includes."""
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
         commands = json.load(f)
     # Both as the file system resolves them: a copy may be reached through a link.
     tests_dir = os.path.realpath(os.path.join(source_dir, "tests"))
-    texts = {}
+    objects = {}
     for command in commands:
         source = os.path.realpath(os.path.join(command.get("directory", ""), command["file"]))
         if not source.startswith(tests_dir + os.sep):
@@ -440,7 +441,15 @@ def test_programs(build_dir, source_dir):
                     with open(candidate, encoding="utf-8") as f:
                         text += f.read()
                     break
-        texts[m.group(1)] = texts.get(m.group(1), "") + text
+        objects[os.path.normpath(output)] = (m.group(1), text)
+    return objects
+
+
+def test_programs(build_dir, source_dir):
+    """Each test program's target, with the text of its sources and of the test headers they include."""
+    texts = {}
+    for target, text in test_sources(build_dir, source_dir).values():
+        texts[target] = texts.get(target, "") + text
     return texts
 
 
@@ -499,6 +508,49 @@ def focus_of(path, programs, entries):
     return [t for t in targets if any(t in entries[e] for e in chosen)], chosen
 
 
+# The core's headers: a mutant of one rebuilds every object that includes it, test files most of
+# them. The test files that include the header by name are built first and linked alone, beside the
+# libraries, into programs of their own; the rest only when those pass, so that a caught mutant costs
+# a few objects and a survivor still meets every test.
+
+@dataclasses.dataclass
+class Link:
+    """A test program's link command as ninja runs it in its build: the words, the program it writes,
+    its object files and the libraries of the build on it."""
+    words: list
+    output: str
+    objects: list
+    libraries: list
+
+    def without(self, dropped, program):
+        return " ".join(program if w == self.output else w for w in self.words if w not in dropped)
+
+
+def link_of(build_dir, target):
+    commands = subprocess.run(["ninja", "-C", build_dir, "-t", "commands", target], stdout=subprocess.PIPE,
+                              check=True, text=True).stdout.splitlines()
+    # ": && c++ ... -o PROGRAM ... && cd ... (what runs after the link: the tests' discovery)"
+    line = commands[-1].removeprefix(": && ")
+    words = line.split(" && ")[0].split()
+    return Link(words, words[words.index("-o") + 1], [w for w in words if w.endswith(".o")],
+                [w for w in words if w.endswith(".a") and not os.path.isabs(w)])
+
+
+def core_focus(path, objects, links):
+    """For a header of the core: (target, its objects whose source includes the header, its other
+    test objects) of each test program that has such a source; empty for anything else."""
+    if not path.endswith(".h"):
+        return []
+    include = re.compile(r'^#include "(?:[^"]*/)?%s"' % re.escape(os.path.basename(path)), re.MULTILINE)
+    focus = []
+    for target, link in sorted(links.items()):
+        tests = [o for o in link.objects if o in objects]
+        naming = [o for o in tests if include.search(objects[o][1])]
+        if naming:
+            focus.append((target, naming, [o for o in tests if o not in naming]))
+    return focus
+
+
 def spread_sample(mutants, count, seed):
     """count mutants chosen with the seed, spread over the files in proportion to their mutants (each
     file at least one while there are enough), in the order of the files."""
@@ -533,10 +585,13 @@ def sync_tree(source, target):
 class Worker:
     def __init__(self, workdir, number, layer, test_jobs=1):
         self.test_jobs = test_jobs
+        # Whole paths: a link of the first programs runs in the build, not where the command started.
+        workdir = os.path.abspath(workdir)
         self.src = os.path.join(workdir, "w%d" % number, "src")
         self.build = os.path.join(workdir, "w%d" % number, "build")
         self.layer = layer
         self.binaries = []
+        self.links = {}
 
     def prepare(self):
         sync_tree(ROOT, self.src)
@@ -558,9 +613,11 @@ class Worker:
             if not found:
                 sys.exit("no test program %s in %s" % (target, self.build))
             self.binaries.append(found[0])
+            self.links[target] = link_of(self.build, target)
 
-    def run(self, command, check=False, timeout=None):
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    def run(self, command, check=False, timeout=None, cwd=None):
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout,
+                                cwd=cwd)
         if check and result.returncode != 0:
             sys.exit(result.stdout.decode(errors="replace") + "\nfailed: " + " ".join(command))
         return result.returncode == 0
@@ -601,12 +658,33 @@ class Worker:
                 return None
         return True
 
+    def first_programs(self, focus, timeout):
+        """The core's test files that include the mutated header, built and linked alone: their verdict
+        when they catch the mutant or it does not compile; None when every test has to decide."""
+        objects = [o for target, _, dropped in focus for o in self.links[target].objects if o not in dropped]
+        libraries = sorted({l for target, _, _ in focus for l in self.links[target].libraries})
+        if not self.compile(targets=objects + libraries):
+            return "not compiled"
+        commands = []
+        for target, _, dropped in focus:
+            program = os.path.join(self.build, "first", target)
+            os.makedirs(os.path.dirname(program), exist_ok=True)
+            if not self.run(["bash", "-c", self.links[target].without(set(dropped), program)], cwd=self.build):
+                return None  # these objects alone make no program (one needs another's code)
+            commands.append([program, "--gtest_fail_fast"])
+        passed = self.tests_pass(timeout, commands)
+        return None if passed else "caught" if passed is False else "caught by timeout"
+
     def try_mutant(self, mutant, original, timeout, focus=None):
         path = os.path.join(self.src, mutant.path)
         with open(path, "w", encoding="utf-8") as f:
             f.write(original[:mutant.start] + mutant.replacement + original[mutant.end:])
         try:
-            if focus and focus[1]:
+            if self.layer.tests == "gtest" and focus:
+                first = self.first_programs(focus, timeout)
+                if first:
+                    return first
+            elif focus and focus[1]:
                 targets, entries = focus
                 if not self.compile(targets=targets):
                     return "not compiled"
@@ -676,8 +754,9 @@ def main():
     parser.add_argument("--sample", type=int, metavar="N", help="only N of the mutants, chosen with the "
                         "seed and spread over the files in proportion to their mutants")
     parser.add_argument("--seed", type=int, default=1, help="the seed of --sample (1)")
-    parser.add_argument("--no-focus", action="store_true", help="Qt layers: run every test on each "
-                        "mutant at once instead of the tests that name its file first")
+    parser.add_argument("--no-focus", action="store_true", help="run every test on each mutant at once "
+                        "instead of the tests that name its file first (the Qt layers) or include the "
+                        "mutated header (the core)")
     parser.add_argument("--test-jobs", type=int, default=3, metavar="N", help="Qt layers: CTest jobs "
                         "of each worker for the tests that name the file, for those run after them, and "
                         "for a run of all of them (3)")
@@ -722,8 +801,10 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
     unchanged = time.monotonic()
-    if not workers[0].tests_pass(600):
-        sys.exit("the tests fail on the unchanged tree")
+    # The bound only catches a hang: one unchanged run of every Qt test took 518 s at a load of 40.
+    passed = workers[0].tests_pass(3600)
+    if not passed:
+        sys.exit("the tests %s on the unchanged tree" % ("fail" if passed is False else "take more than an hour"))
     # The Qt tests wait for windows and servers, so their time varies less with the machine's load.
     factor = 20 if layer.tests == "gtest" else 4
     timeout = args.timeout or max(10.0, factor * (time.monotonic() - unchanged))
@@ -735,6 +816,13 @@ def main():
         for path in sorted({m.path for m in mutants}):
             focus[path] = focus_of(path, programs, entries)
             print("%s: first %s" % (path, " ".join(focus[path][1]) or "every test"), flush=True)
+    elif not args.no_focus:
+        objects = test_sources(workers[0].build, workers[0].src)
+        for path in sorted({m.path for m in mutants}):
+            focus[path] = core_focus(path, objects, workers[0].links)
+            if focus[path]:
+                print("%s: first %s" % (path, " ".join(os.path.basename(o).removesuffix(".o")
+                                                        for _, naming, _ in focus[path] for o in naming)), flush=True)
 
     # Mutants of one file follow each other, so a worker seldom rebuilds for a file it left.
     pending = queue.Queue()
@@ -755,6 +843,10 @@ def main():
                     state = "equivalent" if mutant.key() in equivalent else "SURVIVED"
                     print("[%d/%d] %s %s:%d: %s" % (done[0], len(mutants), state, mutant.path,
                                                     mutant.line, mutant.edit), flush=True)
+                elif mutant.status == "caught by timeout":
+                    # Under load a slow run is not always the mutant's doing: worth a second look.
+                    print("[%d/%d] caught by timeout %s:%d: %s" % (done[0], len(mutants), mutant.path,
+                                                               mutant.line, mutant.edit), flush=True)
                 elif done[0] % 50 == 0:
                     print("[%d/%d]" % (done[0], len(mutants)), flush=True)
 

@@ -9,6 +9,7 @@
 
 #include <QStyle>
 #include <QCommonStyle>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyleFactory>
@@ -42,6 +43,41 @@ QImage drawn(ColouredButton& button, QStyle& style)
     button.resize(kModeButton);
     return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+// A mode button after a plain one in a window of their own, shown, the focus on the plain one.
+struct ButtonAfterAnother {
+    QWidget window;
+    QPushButton* before = new QPushButton(QStringLiteral("vorher"), &window);
+    ColouredButton* button;
+
+    ButtonAfterAnother(QStyle& style, QColor face)
+        : button(new ColouredButton(QStringLiteral("a) Elektronenlauf"), face, &window))
+    {
+        for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(button)}) {
+            widget->setStyle(&style);
+            widget->setFont(programFont(12));
+        }
+        before->setGeometry(0, 0, 100, 30);
+        button->setGeometry(QRect(QPoint(0, 40), kModeButton));
+        window.resize(kModeButton.width(), 80);
+        window.show();
+        before->setFocus(Qt::OtherFocusReason);
+    }
+
+    QImage buttonImage() const { return button->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// A style that underlines the accelerators only while Alt is held, as a desktop can be set to: like
+// Fusion, it draws a focus frame only where the frame's option says that a key moved the focus.
+class UnderlinesOnlyWithAlt : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override
+    {
+        return hint == SH_UnderlineShortcut ? 0 : QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
 
 } // namespace
 
@@ -117,24 +153,12 @@ private slots:
         if (dark)
             QApplication::setPalette(darkTheme());
         const auto restoreTheme = qScopeGuard([&theme] { QApplication::setPalette(theme); });
-        const QColor face(255, 192, 192);
-        QWidget window;
-        auto* before = new QPushButton(QStringLiteral("vorher"), &window);
-        auto* button = new ColouredButton(QStringLiteral("a) Elektronenlauf"), face, &window);
-        for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(button)}) {
-            widget->setStyle(style.get());
-            widget->setFont(programFont(12));
-        }
-        before->setGeometry(0, 0, 100, 30);
-        button->setGeometry(QRect(QPoint(0, 40), kModeButton));
-        window.resize(kModeButton.width(), 80);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        before->setFocus(Qt::OtherFocusReason);
-        const QImage unfocused = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QTest::keyClick(before, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), button);
-        const QImage focused = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ButtonAfterAnother shown(*style, QColor(255, 192, 192));
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        const QImage unfocused = shown.buttonImage();
+        QTest::keyClick(shown.before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), shown.button);
+        const QImage focused = shown.buttonImage();
 
         int changed = 0;
         for (int y = 0; y < focused.height(); ++y) {
@@ -148,6 +172,36 @@ private slots:
             }
         }
         QVERIFY2(changed > 0, "no focus frame");
+    }
+
+    // Clicked, the button takes the focus without a frame where the style shows one only for a key:
+    // the frame's option must carry how the focus came, which it assumes to be a key until told.
+    void aClickLeavesNoFocusFrame_data()
+    {
+        QTest::addColumn<QString>("styleName");
+        QTest::newRow("Fusion") << QStringLiteral("Fusion");
+        QTest::newRow("Windows, underlines only with Alt") << QStringLiteral("Windows");
+    }
+
+    void aClickLeavesNoFocusFrame()
+    {
+        QFETCH(QString, styleName);
+        std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+        QVERIFY(style);
+        if (styleName == QLatin1String("Windows"))
+            style.reset(new UnderlinesOnlyWithAlt(style.release()));
+        ButtonAfterAnother shown(*style, QColor(255, 192, 192));
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        const QImage unfocused = shown.buttonImage();
+        QTest::mouseClick(shown.button, Qt::LeftButton, {}, QPoint(20, kModeButton.height() / 2));
+        QCOMPARE(QApplication::focusWidget(), shown.button);
+        const QImage clicked = shown.buttonImage();
+
+        // Inside the face, where a focus frame would lie, nothing changed.
+        for (int y = 2; y < clicked.height() - 2; ++y)
+            for (int x = 2; x < clicked.width() - 2; ++x)
+                QVERIFY2(clicked.pixel(x, y) == unfocused.pixel(x, y),
+                         qPrintable(QStringLiteral("a focus frame at %1,%2 after a click").arg(x).arg(y)));
     }
 
     // Pressed, the button shows the style's own pressed face instead of its colour: the style's

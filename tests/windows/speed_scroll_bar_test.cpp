@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -187,6 +189,39 @@ private slots:
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(70, 8));
         QTest::mousePress(bar, Qt::RightButton, {}, QPoint(70, 8));
         QVERIFY(bar->held());
+    }
+
+    void aRightPressByTheWindowOpensNoMenuAndTheReleaseArrives()
+    {
+        // Pressed through the window, as the platform delivers it, a right press also asks for a
+        // context menu; a scroll bar's own would take the pointer, and the left release with it.
+        QWidget window;
+        auto* bar = new SpeedScrollBar(&window);
+        bar->setGeometry(0, 0, 145, 33);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
+        const QPoint at(70, 8);
+
+        QWidget* menu = nullptr;
+        // A menu runs its own event loop until it closes: close it from there, noting it opened.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&menu] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menu = popup;
+                popup->close();
+            }
+        });
+        closer.start(10);
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mousePress(handle, Qt::RightButton, Qt::NoModifier, at);
+        QTest::qWait(50);
+        QVERIFY2(menu == nullptr, "a right press on the speed bar opened a menu");
+        QVERIFY(bar->held());
+        QTest::mouseRelease(handle, Qt::RightButton, {}, at);
+        QVERIFY(bar->held());
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        QVERIFY(!bar->held());
     }
 };
 
