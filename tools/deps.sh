@@ -56,9 +56,9 @@ MUTATE_PACKAGES=(python3-clang-14 rsync)
 # WebKitGTK's WebDriver, the last two on a private X server; WebKitGTK for Python to print with (its
 # WebDriver cannot), xclip to read back what they copied, poppler's tools to read their printed PDF,
 # and the locales' sources for the German locale WebKit takes its language from; for Chromium on the
-# accessibility bus, the desktop probe's window manager, key presses and bus.
+# accessibility bus, the desktop probe's window manager, key presses and bus, and Orca listening on it.
 WEB_PACKAGES=(emscripten nodejs node-acorn googletest python3 fonts-liberation2 ninja-build cmake
     python3-fonttools python3-brotli
     chromium chromium-driver python3-selenium firefox-esr python3-websocket webkit2gtk-driver gir1.2-webkit2-4.1
     python3-gi xvfb xclip poppler-utils locales
-    openbox x11-utils xdotool dbus dbus-x11 at-spi2-core python3-pyatspi)
+    openbox x11-utils xdotool dbus dbus-x11 at-spi2-core python3-pyatspi orca)

@@ -15,35 +15,19 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+from probe_walk import elapsed, end_process, fail, keys, patience, walk
 
 # Time enough for a slow machine: the run itself takes seconds at the fast end of the speed bar. On
 # a busy machine more: grown by the load per usable core, as tools/patience.sh reckons it, reckoned
 # again as the run goes (a load that rises makes the bound longer).
 TIMEOUT_S = 90
 
-
-def patience():
-    return min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
-
-
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
 
 heard = []
 ORCA_LOG = os.environ.get("A11Y_PROBE_ORCA_LOG")
-
-
-class ProbeFailure(Exception):
-    pass
-
-
-def fail(message):
-    raise ProbeFailure(message)
-
-
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
 def application():
@@ -89,12 +73,6 @@ def on_showing(event):
                   if child is not None and child.getRole() == pyatspi.ROLE_LABEL
                   and child.getState().contains(pyatspi.STATE_SHOWING) and child.name != source.name]
         heard.append(" ".join(labels))
-
-
-def elapsed(seconds):
-    """A condition that holds once the seconds have passed."""
-    end = time.monotonic() + seconds
-    return lambda: time.monotonic() >= end
 
 
 _x11 = None
@@ -332,53 +310,27 @@ def main():
     # it, as a screen reader does: without this the second announcement reads with the first one's text.
     pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
     program = subprocess.Popen([sys.argv[1]])
-    began = time.monotonic()
-    walk = steps()
-    pending = [next(walk)]
-    result = {"failure": None}
     # How far Orca's log had come when the step waited for began: what Orca did during the wait.
     step_began = [len(orca_lines()) if ORCA_LOG else 0]
 
-    def orca_during_step():
+    def step_begins():
+        step_began[0] = len(orca_lines()) if ORCA_LOG else 0
+
+    def waiting_note():
         if not ORCA_LOG:
-            return ""
+            return "heard: %r" % heard
         lines = orca_lines()[step_began[0]:]
         pruned = sum("Pruning event queue" in line for line in lines)
         said = [line.strip() for line in lines if "SPEECH OUTPUT" in line or "MESSAGE OUTPUT" in line]
-        return "; while it waited, Orca pruned its event queue in a flood %d times and said %r" % (pruned, said[-4:])
+        return "heard: %r; while it waited, Orca pruned its event queue in a flood %d times and said %r" % (
+            heard, pruned, said[-4:])
 
-    # Runs inside the event loop, which would swallow an exception: every end stops the loop itself.
-    def tick():
-        try:
-            if time.monotonic() - began > TIMEOUT_S * patience():
-                fail("timed out after %.0f s waiting at line %d of the probe; heard: %r%s" % (
-                    time.monotonic() - began, pending[0].__code__.co_firstlineno, heard, orca_during_step()))
-            value = pending[0]()
-            if value:
-                step_began[0] = len(orca_lines()) if ORCA_LOG else 0
-                pending[0] = walk.send(value)
-                if pending[0] is None:
-                    pyatspi.Registry.stop()
-                    return False
-        except (GLib.GError, LookupError):
-            pass  # a window came or went while it was read: look again
-        except Exception as error:  # ProbeFailure, or the probe's own fault: both end it as failed
-            result["failure"] = "%s: %s" % (type(error).__name__, error)
-            pyatspi.Registry.stop()
-            return False
-        return True
-
-    GLib.timeout_add(100, tick)
     try:
-        pyatspi.Registry.start()
+        failure = walk(steps(), lambda: TIMEOUT_S * patience(), 100, waiting_note, step_begins)
     finally:
-        program.terminate()
-        try:
-            program.wait(10)
-        except subprocess.TimeoutExpired:
-            program.kill()
-    if result["failure"]:
-        print("a11y_probe: FAIL: " + result["failure"], flush=True)
+        end_process(program)
+    if failure:
+        print("a11y_probe: FAIL: " + failure, flush=True)
         sys.exit(1)
 
 

@@ -5,7 +5,17 @@
 
 // ---- Modal dialogs, placed like the desktop's at a position in pixels from the top left. There is
 // one input box and one message box, made at their first use and used again for every question, so
-// a lesson of many runs leaves no dialogs behind.
+// a lesson of many runs leaves no dialogs behind. A screen reader meets each question as a new one:
+// - What takes the focus (the answer field, the message's OK) is one of two elements, taken in turn
+//   from question to question. A dialog closed and shown again at once would give the focus back to
+//   the very element that had it, and a screen reader, told of no change of focus, would not read the
+//   question again (after an answer out of range, or from one question to the next). Two, not a new
+//   one each time: the browser's edit history keeps every field that was typed into. The listeners
+//   sit on the dialog, so neither element needs its own.
+// - A closed dialog leaves the page: a screen reader is told that the dialog went, and moves on from
+//   the field it read last. Merely hidden, the dialog took its field away without a word, and Orca
+//   said nothing of the control the focus went back to (it may still keep quiet when the browser
+//   sends the change late, as on a busy machine).
 const dialogs = (() => {
     // A closed dialog gives the focus back to the control that had it, or on from it where it has
     // been disabled or hidden meanwhile, as on the desktop; never to the page.
@@ -16,8 +26,19 @@ const dialogs = (() => {
         b.textContent = caption;
         return b;
     };
-    // A dialog with its title bar, its body and its row of buttons, kept in the page: ask(title)
-    // opens it and gives a promise that answer(value) settles (a button, Enter, Escape).
+    // The element and its twin, in turn: each call puts the one not on show in place of the other
+    // and gives it.
+    const inTurn = (element) => {
+        const pair = [element, element.cloneNode(true)];
+        let shown = 0;
+        return () => {
+            pair[shown].replaceWith(pair[1 - shown]);
+            shown = 1 - shown;
+            return pair[shown];
+        };
+    };
+    // A dialog with its title bar, its body and its row of buttons, in the page while it is open:
+    // ask(title) opens it and gives a promise that answer(value) settles (a button, Enter, Escape).
     const make = (kind, body, buttons) => {
         const dialog = document.createElement('dialog');
         dialog.className = 'tamrel-dialog ' + kind;
@@ -35,7 +56,6 @@ const dialogs = (() => {
         row.className = 'buttons';
         row.append(...buttons);
         dialog.append(bar, live, ...body, row);
-        document.body.append(dialog);
         const open = { dialog, bar, finish: null };
         // The question's promise is settled once, by whichever way out comes first.
         open.ask = (title) => new Promise((resolve) => {
@@ -46,9 +66,11 @@ const dialogs = (() => {
                 if (!open.finish) return;
                 open.finish = null;
                 dialog.close();
+                dialog.remove();
                 giveFocusBack(before);
                 resolve(value);
             };
+            document.body.append(dialog);
             dialog.showModal();
         });
         open.answer = (value) => { if (open.finish) open.finish(value); };
@@ -66,12 +88,12 @@ const dialogs = (() => {
         const ok = button('OK');
         const cancel = button('Abbrechen');
         input = make('input', [label, field], [ok, cancel]);
-        Object.assign(input, { label, field });
-        ok.addEventListener('click', () => input.answer(field.value));
+        Object.assign(input, { label, field, nextField: inTurn(field) });
+        ok.addEventListener('click', () => input.answer(input.field.value));
         cancel.addEventListener('click', () => input.answer(''));
         input.dialog.addEventListener('cancel', (e) => { e.preventDefault(); input.answer(''); });
-        field.addEventListener('keydown', (e) => {
-            if (e.key === 'Enter') { e.preventDefault(); input.answer(field.value); }
+        input.dialog.addEventListener('keydown', (e) => {
+            if (e.key === 'Enter' && e.target === input.field) { e.preventDefault(); input.answer(input.field.value); }
         });
         return input;
     };
@@ -82,8 +104,8 @@ const dialogs = (() => {
         text.className = 'text';
         const ok = button('OK');
         message = make('message', [text], [ok]);
-        Object.assign(message, { text, ok });
-        ok.addEventListener('click', () => message.answer());
+        Object.assign(message, { text, ok, nextOk: inTurn(ok) });
+        message.dialog.addEventListener('click', (e) => { if (e.target === message.ok) message.answer(); });
         message.dialog.addEventListener('cancel', (e) => { e.preventDefault(); message.answer(); });
         return message;
     };
@@ -93,6 +115,7 @@ const dialogs = (() => {
             canvas.flush();
             const box = inputDialog();
             box.label.textContent = displayText(prompt);
+            box.field = box.nextField();
             box.field.value = answer;
             const asked = box.ask(title);
             fit.place(box.dialog, left, top);
@@ -104,6 +127,7 @@ const dialogs = (() => {
             canvas.flush();
             const box = messageDialog();
             box.text.textContent = displayText(text);
+            box.ok = box.nextOk();
             box.text.scrollTop = 0;
             const asked = box.ask(title);
             fit.place(box.dialog, (window.innerWidth - box.dialog.offsetWidth) / 2 / fit.scale,

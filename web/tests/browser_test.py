@@ -1497,8 +1497,21 @@ def main():
     parser.add_argument("--fonts", default="/usr/share/fonts/truetype/liberation2", help="the whole faces the page's are made from")
     parser.add_argument("--windows", required=True, help="the windows' description as the page was made from it")
     parser.add_argument("--texts", required=True, help="the test kit's texts.h")
+    parser.add_argument("--part", default="1/1",
+                        help="K/N: only the K-th of N parts of the test classes, every N-th by name from the K-th")
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    part, parts = (int(n) for n in ARGS.part.split("/"))
+    if parts == 1:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    # Every class of tests (each starts its own browser) in exactly one part, so that the parts
+    # together run them all, side by side.
+    loader = unittest.TestLoader()
+    classes = sorted((value for value in globals().values() if isinstance(value, type)
+                      and issubclass(value, unittest.TestCase) and loader.getTestCaseNames(value)),
+                     key=lambda cls: cls.__name__)
+    suite = unittest.TestSuite(loader.loadTestsFromTestCase(cls) for cls in classes[part - 1::parts])
+    print("part %d of %d: %s" % (part, parts, ", ".join(cls.__name__ for cls in classes[part - 1::parts])), flush=True)
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
 
 
 if __name__ == "__main__":

@@ -14,15 +14,18 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 from gi.repository import GLib
 
-LOAD = min(8, max(1, os.getloadavg()[0] / len(os.sched_getaffinity(0))))
-TIMEOUT_S = 120 * LOAD
-# How long something told at once may take to arrive.
-PATIENCE_S = 10 * LOAD
+# The way through the run is walked as the desktop's probe walks it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "x11"))
+from probe_walk import elapsed, end_process, fail, keys, patience, walk  # noqa: E402
+
+# Bounds on a quiet machine, grown by the load as the probe goes (probe_walk.patience): the whole run,
+# and how long something told at once may take to arrive.
+TIMEOUT_S = 120
+PATIENCE_S = 10
 TITLE = "Tamrel-Quisbo-Experiment"
 MENU = "Menü – Tamrel-Quisbo-Experiment"
 SIMULATION = "Versuch – Tamrel-Quisbo-Experiment"
@@ -31,18 +34,6 @@ ORCA_LOG = os.environ.get("A11Y_PROBE_ORCA_LOG")
 
 # The texts the live regions of the page put on the bus, with the dialog open at the time (or None).
 heard = []
-
-
-class ProbeFailure(Exception):
-    pass
-
-
-def fail(message):
-    raise ProbeFailure(message)
-
-
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
 def find(root, test, depth=40):
@@ -63,11 +54,14 @@ def find(root, test, depth=40):
 
 # The object that has the focus, as Chromium last told of it.
 focus = [None]
+# How many times Chromium has told of a new focus.
+focus_told = [0]
 
 
 def on_focus(event):
     if event.detail1:
         focus[0] = event.source
+        focus_told[0] += 1
 
 
 def window_of(accessible):
@@ -128,24 +122,61 @@ def orca_lines():
         return [line for line in log if "SPEECH OUTPUT: '" in line or "MESSAGE OUTPUT: " in line]
 
 
-def orca_said(text):
-    return [line for line in orca_lines() if text in line]
+def orca_said(text, since=0):
+    """The lines of what Orca has said (spoken or given as a message) that hold the text, from the
+    line since on."""
+    return [line for line in orca_lines()[since:] if text in line]
 
 
-def elapsed(seconds):
-    end = time.monotonic() + seconds
-    return lambda: time.monotonic() >= end
+def patiently(condition, failure):
+    """The condition, failing with the text when it has not held within the patience."""
+    waited = elapsed(PATIENCE_S * patience())
+
+    def check():
+        value = condition()
+        if not value and waited():
+            fail(failure() if callable(failure) else failure)
+        return value
+    return check
+
+
+def orca_tells(text, since, what, asked=None):
+    """Waits, as a listener does, for Orca to tell of the text (from its line since on). Orca 43 moves
+    its focus without a word where the place it read last went away with the same change (the page's
+    starting sentence when the menu comes, a closed dialog's field): the listener then asks Orca where
+    the focus is (its where-am-I, the keypad's Enter), and the answer must hold the text asked (the
+    text itself unless given)."""
+    waited = elapsed(PATIENCE_S * patience())
+    told = yield lambda: orca_said(text, since) or (waited() and ["(nothing)"])
+    if told != ["(nothing)"]:
+        return
+    asked = asked or text
+    mark = len(orca_lines())
+    keys("KP_Enter")
+    yield patiently(lambda: orca_said(asked, mark), lambda: "Orca told nothing of %s, nor when asked where it was: %r" % (
+        what, [line.strip() for line in orca_lines()[since:]]))
+    print("screen_reader_probe: Orca did not tell of %s by itself; asked where it was, it said %r" % (
+        what, orca_said(asked, mark)[0].strip()), flush=True)
+
+
+def answer_field(title):
+    """The focused answer field of the dialog with the title, once it holds no typed 99."""
+    return (lambda f: f if f is not None and f.getRole() == pyatspi.ROLE_ENTRY
+            and "99" not in f.queryText().getText(0, -1) else None)(focused_in(title))
 
 
 def steps():
     # The menu opens with the focus on its end button; the tab key leads on to a).
     yield lambda: (lambda f: f is not None and f.name == "Hauptmenü ; Ende")(focused_in(MENU))
+    if ORCA_LOG:
+        yield from orca_tells(MENU, 0, "the menu", asked="Hauptmenü ; Ende")
     keys("Tab")
     yield lambda: (lambda f: f is not None and f.name.startswith("a)"))(focused_in(MENU))
     keys("Tab")
     yield lambda: (lambda f: f is not None and f.name.startswith(" b)"))(focused_in(MENU))
     keys("shift+Tab")
     yield lambda: (lambda f: f is not None and f.name.startswith("a)"))(focused_in(MENU))
+    said_before = len(orca_lines()) if ORCA_LOG else 0
     keys("Return")
 
     start = yield lambda: (lambda f: f if f is not None and f.name == "Weiter" else None)(focused_in(SIMULATION))
@@ -154,28 +185,37 @@ def steps():
     sim = window_of(start)
     if find(sim, lambda o: o.name == "Bild des Versuchs") is None:
         fail("the picture is not named on the bus")
+    if ORCA_LOG:
+        yield from orca_tells(SIMULATION, said_before, "the simulation window", asked="Weiter")
     keys("Return")
 
     first = "Beschleunigungs-Spannung Ub"
-    yield lambda: focused_in(first)
+    yield lambda: answer_field(first)
     if ORCA_LOG:
-        yield lambda: orca_said(first)
+        yield patiently(lambda: orca_said(first), "Orca did not tell of the dialog %r" % first)
+    told_before = focus_told[0]
+    said_before = len(orca_lines()) if ORCA_LOG else 0
     keys("ctrl+a", "9", "9", "Return")
-    # The reason is told at once, in the dialog that comes again.
-    waited = elapsed(PATIENCE_S)
-    yield lambda: any(text == REJECTED for text, _ in heard) or waited()
+    # The reason is told at once, in the dialog that comes again; the dialog takes the focus anew, so
+    # a screen reader tells of it again.
+    asked_again = lambda: focus_told[0] > told_before and answer_field(first)
+    waited = elapsed(PATIENCE_S * patience())
+    yield lambda: (any(text == REJECTED for text, _ in heard) and asked_again()) or waited()
     if not any(text == REJECTED and inside for text, inside in heard):
         fail("the rejected answer did not reach the bus inside the open dialog: %r" % heard)
+    if not asked_again():
+        fail("the dialog asked again after the rejected answer took no new focus (the focus: %r)" % (
+            focus[0] and (focus[0].getRoleName(), focus[0].name),))
     # The three dialogs, each confirmed with its recommended value once it has the focus.
     for title in ("Beschleunigungs-Spannung Ub", "Gegen-Spannung Ug", "Stoß-Erwartung SE"):
-        yield lambda: (lambda f: f is not None and f.getRole() == pyatspi.ROLE_ENTRY
-                       and "99" not in f.queryText().getText(0, -1))(focused_in(title))
+        yield lambda: answer_field(title)
         if ORCA_LOG:
-            # As a listener does: each dialog answered once Orca has told of it, so that Orca does
-            # not fall behind the keys.
-            told_before = len(orca_lines())
-            yield lambda: len(orca_lines()) > told_before
-            yield elapsed(0.5)
+            # As a listener does: each dialog answered once Orca has told of it (the first once more,
+            # after the reason), so that Orca does not fall behind the keys.
+            yield patiently(lambda: orca_said(title, said_before),
+                            lambda: "Orca did not tell of the dialog %r; it said since: %r" % (
+                                title, [line.strip() for line in orca_lines()[said_before:]]))
+            said_before = len(orca_lines())
         keys("Return")
         yield lambda: focused_in(title) is None
 
@@ -184,6 +224,8 @@ def steps():
         focused_in(SIMULATION))
     if bar.name != "Tempo":
         fail("the speed bar is named %r" % bar.name)
+    if ORCA_LOG:
+        yield from orca_tells("Tempo", said_before, "the speed bar after the dialogs")
     keys("Home")
     yield lambda: any(text.startswith("Lauf beendet.") for text, _ in heard)
     yield elapsed(2.0)
@@ -194,12 +236,13 @@ def steps():
         fail("the rejected answer reached the bus more than once: %r" % heard)
     print("screen_reader_probe: heard on the bus: %r" % [text for text, _ in heard], flush=True)
     if ORCA_LOG:
-        yield lambda: orca_said(told[0])
+        yield patiently(lambda: orca_said(told[0]), "Orca did not say the run's end %r" % told[0])
         yield elapsed(2.0)
         for text in (REJECTED, told[0]):
             if len(orca_said(text)) != 1:
-                fail("Orca said %r %d times" % (text, len(orca_said(text))))
-        print("screen_reader_probe: Orca said each once", flush=True)
+                fail("Orca said %r %d times: %r" % (text, len(orca_said(text)), orca_said(text)))
+        print("screen_reader_probe: Orca said each once: %r" % [
+            orca_said(text)[0].strip() for text in (REJECTED, told[0])], flush=True)
     yield None
 
 
@@ -222,42 +265,13 @@ def main():
     # A German browser, as the page is German: no offer to translate it comes up.
     browser = subprocess.Popen([shutil.which("chromium") or "chromium", *flags], env=dict(os.environ, LANGUAGE="de"),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + TIMEOUT_S
-    walk = steps()
-    pending = [next(walk)]
-    result = {"failure": None}
-
-    def tick():
-        try:
-            if time.monotonic() > deadline:
-                fail("timed out waiting at line %d of the probe; heard: %r" % (
-                    pending[0].__code__.co_firstlineno, heard))
-            value = pending[0]()
-            if value:
-                pending[0] = walk.send(value)
-                if pending[0] is None:
-                    pyatspi.Registry.stop()
-                    return False
-        except (GLib.GError, LookupError):
-            pass  # an object went while it was read: look again
-        except Exception as error:
-            result["failure"] = "%s: %s" % (type(error).__name__, error)
-            pyatspi.Registry.stop()
-            return False
-        return True
-
-    GLib.timeout_add(200, tick)
     try:
-        pyatspi.Registry.start()
+        failure = walk(steps(), lambda: TIMEOUT_S * patience(), 200, lambda: "heard: %r" % heard)
     finally:
-        browser.terminate()
-        try:
-            browser.wait(10)
-        except subprocess.TimeoutExpired:
-            browser.kill()
+        end_process(browser)
         shutil.rmtree(profile, ignore_errors=True)
-    if result["failure"]:
-        print("screen_reader_probe: FAIL: " + result["failure"], flush=True)
+    if failure:
+        print("screen_reader_probe: FAIL: " + failure, flush=True)
         sys.exit(1)
 
 
