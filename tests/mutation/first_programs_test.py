@@ -8,7 +8,6 @@ of all tests together.
     first_programs_test.py SOURCE_ROOT WORK_DIRECTORY
 """
 
-import importlib.util
 import os
 import shutil
 import sys
@@ -16,9 +15,8 @@ import unittest
 
 ROOT, WORK = sys.argv[1], sys.argv[2]
 FIXTURE = os.path.join(ROOT, "tests", "mutation", "first_programs")
-spec = importlib.util.spec_from_file_location("mutate", os.path.join(ROOT, "tools", "mutate.py"))
-mutate = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(mutate)
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import mutate  # noqa: E402 (found only once its folder is on the path)
 mutate.ROOT = FIXTURE  # the project whose copy the worker keeps
 
 FIRST = "CMakeFiles/checks.dir/tests/first_test.cpp.o"
