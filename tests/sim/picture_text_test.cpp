@@ -109,6 +109,23 @@ const TextsCase kTextsCases[] = {
          print(c, -0.5, 0, "d");
      },
      {"d b c"}},
+    {"a new canvas prints at the top left, on the first line, as after a clear",
+     [](Canvas& c) {
+         c.print({PrintItem::textItem("b")}, LineEnd::NewLine);
+         print(c, 0.5, 0, "c");
+         print(c, -0.5, 0, "d");
+     },
+     {"d b c"}},
+    {"drawing reaches the canvas beneath unchanged and leaves no text",
+     [](Canvas& c) {
+         c.setForeColour(kRed);
+         c.drawPoint(1, 2, kBlue);
+         c.drawLine(3, 4, 5, 6);
+         c.drawBox(7, 8, 9, 10, kLightYellow);
+         c.drawCircle(11, 12, 13, kRed);
+         c.setForeColour(kBlue);
+     },
+     {}},
     {"texts printed at the same place keep their order",
      [](Canvas& c) {
          print(c, 10, 10, "erst");

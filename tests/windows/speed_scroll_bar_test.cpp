@@ -168,6 +168,90 @@ private slots:
         QVERIFY(!bar->held());
     }
 
+    void aPressOnTheTrackPagesUntilItEnds_data()
+    {
+        QTest::addColumn<Ending>("end");
+        QTest::newRow("release") << Ending([](SpeedScrollBar& bar, QLineEdit&) {
+            QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(130, 8));
+        });
+        QTest::newRow("bar hidden") << Ending([](SpeedScrollBar& bar, QLineEdit&) { bar.hide(); });
+    }
+    void aPressOnTheTrackPagesUntilItEnds()
+    {
+        // Held on the track beside the slider, the bar pages on towards the pointer until the press
+        // ends; after that its value stays where it is.
+        QFETCH(Ending, end);
+        QWidget window;
+        auto* bar = new SpeedScrollBar(&window);
+        bar->setGeometry(0, 0, 145, 33);
+        bar->setRange(10, 100);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+        bar->setValue(20);
+        QLineEdit other(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(130, 8));
+        QCOMPARE(bar->value(), 21);
+        end(*bar, other);
+        const int ended = bar->value();
+        // Longer than the delay before a held press repeats, and than many of its repeats.
+        QTest::qWait(900);
+        QCOMPARE(bar->value(), ended);
+    }
+
+    void aDoubleClickPagesTwiceAndHoldsLikeAPress()
+    {
+        QWidget window;
+        auto* bar = new SpeedScrollBar(&window);
+        bar->setGeometry(0, 0, 145, 33);
+        bar->setRange(10, 100);
+        bar->setPageStep(1);
+        bar->setValue(20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint at(130, 8);
+
+        // A double click reaches a widget as a press, a release, then the second press as a double
+        // click, and its release.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+        QCOMPARE(bar->value(), 21);
+        QVERIFY(!bar->held());
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, at);
+        QVERIFY(bar->held());
+        QCOMPARE(bar->value(), 22);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        QVERIFY(!bar->held());
+    }
+
+    void aHoldInAWindowNotActiveEndsOnlyWhenTheBarIsDisabled()
+    {
+        // A window manager may pass a click to a window it does not activate: the bar then holds
+        // without the focus, so no focus-out comes to end the hold. Disabling the bar ends it all the
+        // same; a change that is no end of anything (its font) leaves it.
+        QWidget window;
+        auto* bar = new SpeedScrollBar(&window);
+        bar->setGeometry(0, 0, 145, 33);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget active;
+        active.show();
+        active.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&active));
+
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(70, 8));
+        QVERIFY(bar->held());
+        QVERIFY(!bar->hasFocus());
+        QFont larger = bar->font();
+        larger.setPointSize(larger.pointSize() + 4);
+        bar->setFont(larger);
+        QVERIFY(bar->held());
+        bar->setEnabled(false);
+        QVERIFY(!bar->held());
+    }
+
     void onlyTheLeftButtonHoldsAndNoMenuOpens()
     {
         QWidget window;

@@ -29,17 +29,11 @@ void SpeedScrollBar::letGo()
 
 void SpeedScrollBar::mousePressEvent(QMouseEvent* event)
 {
-    // A right or middle press while the left one is held leaves the halt as it is.
+    // A right or middle press while the left one is held leaves the halt as it is. The second press
+    // of a double click comes here too: QWidget's handler of the double click passes it on.
     if (event->button() == Qt::LeftButton)
         takeButtons(event->buttons());
     QScrollBar::mousePressEvent(event);
-}
-
-void SpeedScrollBar::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        takeButtons(event->buttons());
-    QScrollBar::mouseDoubleClickEvent(event);
 }
 
 void SpeedScrollBar::mouseReleaseEvent(QMouseEvent* event)
