@@ -669,6 +669,29 @@ class Worker:
                 return None
         return True
 
+    def unchanged_tests_pass(self, timeout):
+        """The tests of the unchanged tree, with the time of the first run ending when it does: (True,
+        []) or the verdict of its run and, for CTest, the failed tests run once more alone, each
+        returned when it passed then. On a loaded machine a test that waits for windows and servers
+        may fail once without a fault: the unchanged tree is then not taken for a broken one."""
+        passed = self.tests_pass(timeout)
+        if passed is not False or self.layer.tests == "gtest":
+            return passed, []
+        failed_log = os.path.join(self.build, "Testing", "Temporary", "LastTestsFailed.log")
+        if not os.path.exists(failed_log):
+            return passed, []
+        with open(failed_log, encoding="utf-8") as f:
+            names = [line.strip().split(":", 1)[-1] for line in f if line.strip()]
+        again = []
+        for name in names:
+            if self.tests_pass(timeout, [self.ctest(["-R", "^%s$" % re.escape(name)])]) is not True:
+                return False, again
+            again.append(name)
+        # What the first run did not reach after its failure (it stops at the first one) runs now.
+        rest = "^(%s)$" % "|".join(re.escape(n) for n in names)
+        passed = self.tests_pass(timeout, [self.ctest(["-R", self.layer.tests, "-E", rest], self.test_jobs)])
+        return passed, again
+
     def first_programs(self, focus, timeout):
         """The core's test files that include the mutated header, built and linked alone: their verdict
         when they catch the mutant or it does not compile; None when every test has to decide."""
@@ -818,7 +841,10 @@ def main():
         list(pool.map(Worker.prepare, workers))
     unchanged = time.monotonic()
     # The bound only catches a hang: one unchanged run of every Qt test took 518 s at a load of 40.
-    passed = workers[0].tests_pass(3600)
+    passed, again = workers[0].unchanged_tests_pass(3600)
+    for name in again:
+        print("%s failed on the unchanged tree and passed when run again alone (the machine's load?)" % name,
+              flush=True)
     if not passed:
         sys.exit("the tests %s on the unchanged tree" % ("fail" if passed is False else "take more than an hour"))
     # The Qt tests wait for windows and servers, so their time varies less with the machine's load.
