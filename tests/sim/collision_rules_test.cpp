@@ -319,6 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BorderCase{"BackAtTheGridIsNotCaptured", 555, -0.5 / static_cast<double>(tube::kStepSeconds),
                                  RunOutcome::Aborted, 0, 554},
                       BorderCase{"AtTheCollectorIsNotCounted", 633, 0, RunOutcome::Aborted, 0, 633},
+                      // Half a unit past it: counted at the first region-2 step, then the next electron.
+                      BorderCase{"JustPastTheCollectorIsCounted", 633.5, 0, RunOutcome::AgainRequested, 1, 0},
                       // 100 units a step: past the collector in the first region-2 step, counted before
                       // any pump; the next electron then stands still at the cathode.
                       BorderCase{"PastTheCollectorBeforeAnyPump", 620, 2e7, RunOutcome::AgainRequested, 1, 0}),
