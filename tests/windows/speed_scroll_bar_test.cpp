@@ -175,6 +175,7 @@ private slots:
             QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(130, 8));
         });
         QTest::newRow("bar hidden") << Ending([](SpeedScrollBar& bar, QLineEdit&) { bar.hide(); });
+        QTest::newRow("bar disabled") << Ending([](SpeedScrollBar& bar, QLineEdit&) { bar.setEnabled(false); });
     }
     void aPressOnTheTrackPagesUntilItEnds()
     {
