@@ -620,11 +620,13 @@ class Worker:
         if self.layer.tests != "gtest":
             return
         for target in self.layer.targets:
-            found = [os.path.join(d, target) for d, _, files in os.walk(self.build) if target in files]
-            if not found:
-                sys.exit("no test program %s in %s" % (target, self.build))
-            self.binaries.append(found[0])
+            # The program its own link writes: a search of the build would also find the one of that
+            # name an earlier run left in first/, built from its last mutant.
             self.links[target] = link_of(self.build, target)
+            program = os.path.join(self.build, self.links[target].output)
+            if not os.path.exists(program):
+                sys.exit("no test program %s in %s" % (target, self.build))
+            self.binaries.append(program)
 
     def run(self, command, check=False, timeout=None, cwd=None):
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout,

@@ -65,6 +65,12 @@ class FirstPrograms(unittest.TestCase):
                                         text=True, check=True).stdout
         tests = [line.strip() for line in listing.splitlines() if not line.startswith("Running main()")]
         self.assertEqual(tests, ["Half.", "OfAnEvenNumber"])
+        # The next run on this copy takes the build's own program, not the first program of the last
+        # mutant, which the unchanged tree's run would find failing.
+        again = mutate.Worker(os.path.basename(WORK), 0, self.worker.layer)
+        again.prepare()
+        self.assertEqual(again.binaries, [os.path.join(self.worker.build, "tests", "checks")])
+        self.assertIs(again.tests_pass(60), True)
 
 
 if __name__ == "__main__":
