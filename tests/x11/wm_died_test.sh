@@ -12,9 +12,6 @@ trap 'bash "$here/x11_server.sh" stop "$dir"' EXIT
 bash "$here/x11_server.sh" start "$dir" openbox || exit 1
 [ -f "$dir/skip" ] && { echo "wm_died_test: skipped, $(cat "$dir/skip")"; exit 77; }
 
-# Its last words, as a window manager that dies of an error writes them.
-words="window manager's last line $RANDOM"
-echo "$words" >>"$dir/wm.log"
 check=$(DISPLAY=$(cat "$dir/display") xprop -root _NET_SUPPORTING_WM_CHECK | awk '{ print $NF }')
 kill -9 "$(cat "$dir/wm.pid")"
 # Gone once the X server has ended its connection (its window with it).
@@ -23,6 +20,10 @@ while DISPLAY=$(cat "$dir/display") xprop -id "$check" >/dev/null 2>&1; do
     within "$began" 10 || { echo "wm_died_test: the killed window manager's window $check stays"; exit 1; }
     sleep 0.05
 done
+# Its last words, as a window manager that dies of an error writes them (once it has gone, which
+# writes at its own place in the file).
+words="window manager's last line $RANDOM"
+echo "$words" >>"$dir/wm.log"
 
 TAMREL_X11_SERVER_DIR=$dir "$test_program" backdrop >"$dir/out" 2>&1
 status=$?

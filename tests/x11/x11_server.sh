@@ -54,13 +54,46 @@ ours() {
     done <"$dir/pids"
 }
 
+# Workers that the desktop's programs start on their own and that are in no list, left when those
+# end (plasmashell's kioslave5 and plasma_waitforname, a program's accessibility bus): the processes
+# that name the session's runtime directory on their command line, and those left to init that run
+# in that session (its runtime directory in their environment). Read by the shell itself: a process
+# for each of the machine's processes would take seconds.
+workers() {
+    local proc pid stat words
+    local -a parts fields
+    for proc in /proc/[0-9]*; do
+        pid=${proc#/proc/}
+        [ "$pid" = $$ ] && continue
+        mapfile -d '' parts 2>/dev/null <"$proc/cmdline" || continue
+        words=" ${parts[*]} "
+        if [[ $words == *"$dir/runtime/"* ]]; then
+            echo "$pid"
+            continue
+        fi
+        read -r stat 2>/dev/null <"$proc/stat" || continue
+        read -r -a fields <<<"${stat##*) }"
+        [ "${fields[1]}" = 1 ] || continue
+        mapfile -d '' parts 2>/dev/null <"$proc/environ" || continue
+        for words in "${parts[@]}"; do
+            [ "$words" = "XDG_RUNTIME_DIR=$dir/runtime" ] && echo "$pid" && break
+        done
+    done
+}
+
+# end PIDS...: ended, by force when they do not end at once.
+end() {
+    [ $# -gt 0 ] || return 0
+    for pid; do kill "$pid" 2>/dev/null; done
+    sleep 0.3
+    for pid; do kill -9 "$pid" 2>/dev/null; done
+}
+
 stop() {
     [ -f "$dir/pids" ] || return 0
-    local pids
-    pids=$(ours)
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
-    sleep 0.3
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
+    # The listed ones first: what they leave behind is left to init by then.
+    end $(ours)
+    end $(workers)
     rm -f "$dir/pids"
 }
 
