@@ -5,7 +5,8 @@
 # compositor (weston) beside it for the platform choice.
 #   x11_server.sh start DIR WM   starts them; writes DIR/display, DIR/wm, DIR/environment (what the
 #                                test must add to its own environment, one VARIABLE=VALUE a line) and
-#                                DIR/runtime (the session's runtime directory, Wayland's socket in it)
+#                                DIR/runtime (the session's runtime directory, Wayland's socket in it);
+#                                the window manager's output goes to DIR/wm.log, its process to DIR/wm.pid
 #   x11_server.sh stop DIR       stops every process that start left in DIR/pids
 # WM is one of: openbox, mutter (as GNOME runs it), kwin (bare), plasma (KWin with Plasma's panel),
 # xfwm4, icewm; two-monitors (openbox on one screen of two RandR monitors); or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
@@ -104,6 +105,7 @@ wayland_session() {
     command -v Xwayland >/dev/null || skip "Xwayland is not installed (tools/deps.sh installs it)"
     "$@" >"$dir/wm.log" 2>&1 &
     echo $! >>"$dir/pids"
+    echo $! >"$dir/wm.pid"
     local x="" auth
     xwayland_answers() {
         x=""
@@ -197,6 +199,7 @@ esac
 command -v "${wm_command[0]}" >/dev/null || skip "${wm_command[0]} is not installed (tools/deps.sh installs it)"
 "${wm_command[@]}" >"$dir/wm.log" 2>&1 &
 echo $! >>"$dir/pids"
+echo $! >"$dir/wm.pid"
 
 # The window manager is ready once it has announced itself on the root window, and settled once it
 # has listed the windows it manages (the desktop's own, where it makes any).
