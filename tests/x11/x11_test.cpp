@@ -1859,7 +1859,6 @@ private slots:
         QTest::addColumn<qulonglong>("soft");
         QTest::addColumn<qulonglong>("hard");
         QTest::addColumn<QString>("refusal"); // empty: the lesson goes through
-        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
         QTest::newRow("ulimit -n 10") << int(RLIMIT_NOFILE) << 10ULL << 10ULL
                                       << QString::fromStdString(texts::startup::tooFewFiles(10));
         QTest::newRow("ulimit -n 63") << int(RLIMIT_NOFILE) << 63ULL << 63ULL
@@ -1867,6 +1866,7 @@ private slots:
         QTest::newRow("ulimit -n 64") << int(RLIMIT_NOFILE) << 64ULL << 64ULL << QString();
         QTest::newRow("ulimit -S -n 10") << int(RLIMIT_NOFILE) << 10ULL << 4096ULL << QString();
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space unlimited
+        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
         QTest::newRow("ulimit -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << 100000ULL * 1024
                                           << QString::fromStdString(texts::startup::tooLittleMemory(97));
         QTest::newRow("ulimit -v 1048576") << int(RLIMIT_AS) << 1024ULL << 1024ULL << QString();
