@@ -10,6 +10,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <system_error>
+
 namespace tamrel {
 
 namespace {
@@ -33,7 +35,11 @@ void installFontSubstitutes()
     QFont::insertSubstitution(kProgramFamily, QStringLiteral("Liberation Sans"));
 }
 
-bool useOnlyProgramFontFiles()
+namespace {
+
+// The machine's font rules with the program's own font files, or null where those are not in their
+// usual places or the rules cannot be read. Touches nothing but the configuration it makes.
+FcConfig* programFontConfig()
 {
     // Debian's places for fonts-liberation2 and fonts-liberation.
     QByteArray dirs;
@@ -41,7 +47,7 @@ bool useOnlyProgramFontFiles()
         if (QDir(QString::fromLatin1(dir)).exists(QStringLiteral("LiberationSans-Regular.ttf")))
             dirs += QByteArray("<dir>") + dir + "</dir>";
     if (dirs.isEmpty())
-        return false;
+        return nullptr;
     // The machine's rules (hinting, antialiasing, aliases: conf.d), so the texts look as they would
     // with the whole set; the font directories are ours. The cache stays the machine's.
     const QByteArray configuration = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
@@ -51,15 +57,52 @@ bool useOnlyProgramFontFiles()
                                      "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
     FcConfig* config = FcConfigCreate();
     if (!config)
-        return false;
+        return nullptr;
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(configuration.constData()), FcTrue)
-        || !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        || !FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
-        return false;
+        return nullptr;
     }
+    return config;
+}
+
+bool makeCurrent(FcConfig* config)
+{
+    if (!config)
+        return false;
+    const bool made = FcConfigSetCurrent(config);
     // The current configuration holds its own reference now.
     FcConfigDestroy(config);
-    return true;
+    return made;
+}
+
+} // namespace
+
+bool useOnlyProgramFontFiles()
+{
+    return makeCurrent(programFontConfig());
+}
+
+ProgramFontFiles::ProgramFontFiles()
+{
+    try {
+        m_reading = std::async(std::launch::async, programFontConfig);
+    } catch (const std::system_error&) {
+        // No thread to be had: use() reads the rules.
+    }
+}
+
+ProgramFontFiles::~ProgramFontFiles()
+{
+    // Not used: the configuration read is given back.
+    if (m_reading.valid())
+        if (FcConfig* config = m_reading.get())
+            FcConfigDestroy(config);
+}
+
+bool ProgramFontFiles::use()
+{
+    return makeCurrent(m_reading.valid() ? m_reading.get() : programFontConfig());
 }
 
 void useProgramFontForQt(double points)

@@ -4,6 +4,11 @@
 
 #include <QFont>
 
+#include <future>
+
+struct _FcConfig;
+using FcConfig = struct _FcConfig;
+
 namespace tamrel {
 
 // "MS Sans Serif" in the given size, mapped to a metric-compatible sans serif (Liberation Sans) where
@@ -19,6 +24,24 @@ void installFontSubstitutes();
 // in the program's family, Qt's own dialogs included (see programFontForQt). Where Liberation is not
 // in its usual places, the machine's whole set stays. True when the set was narrowed.
 bool useOnlyProgramFontFiles();
+
+// The same, in two steps, for the program's start: reading the machine's font rules takes some
+// milliseconds, which it spends on a thread of its own while its windows are made and shown (which
+// reaches no font: Qt reads fonts at the first text). Made after the application object, whose making
+// takes variables out of the environment that the reading looks up. use() waits for the reading and
+// makes the set the one Qt lists, before anything draws or measures a text; true when the set was
+// narrowed. Where no thread can be started, use() reads the rules itself.
+class ProgramFontFiles {
+public:
+    ProgramFontFiles();
+    ~ProgramFontFiles();
+    ProgramFontFiles(const ProgramFontFiles&) = delete;
+    ProgramFontFiles& operator=(const ProgramFontFiles&) = delete;
+    bool use();
+
+private:
+    std::future<FcConfig*> m_reading;
+};
 
 // The font of the windows, for everything Qt shows by itself too (dialogs, message boxes, menus), so
 // that no text depends on the fonts a machine happens to have. Once, after the application object.

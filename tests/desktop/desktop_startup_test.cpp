@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up gives every window the built-in icon, in the sizes it is shipped in,
 // once the menu has been painted, and names the menu entry the desktop matches the windows to; it
-// leaves printing's libraries unloaded until something is printed. The checks run inside the
-// start-up, once the menu is up; the program then ends through its menu.
+// leaves printing's libraries unloaded until something is printed, and Qt lists the program's own
+// font files only. The checks run inside the start-up, once the menu is up; the program then ends
+// through its menu.
 
+#include "font_set.h"
 #include "menu_window.h"
 #include "program.h"
 #include "test_screen.h"
@@ -60,6 +62,14 @@ private slots:
 
     // The first picture does not wait for it.
     void iconComesAfterTheStart() { QVERIFY(!iconBeforeStart); }
+
+    // The start reads the machine's font rules for them while it makes the windows; they are in place
+    // before any text is drawn or measured.
+    void onlyTheProgramsFontFiles()
+    {
+        const QString stranger = testing::strangerInFontSet();
+        QVERIFY2(stranger.isEmpty(), qPrintable(stranger));
+    }
 
     void iconHasTheShippedSizes()
     {

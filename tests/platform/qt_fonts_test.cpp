@@ -2,6 +2,7 @@
 // The fonts after the program's start-up: Qt's font database holds the program's own font files only,
 // whatever else the machine has installed, and Qt's own texts come in the program's family too.
 
+#include "font_set.h"
 #include "qt_fonts.h"
 
 #include <QApplication>
@@ -23,12 +24,8 @@ private slots:
     void onlyTheProgramsFontFiles()
     {
         QVERIFY(narrowed);
-        const QStringList families = QFontDatabase::families();
-        QVERIFY2(families.contains(QStringLiteral("Liberation Sans")), qPrintable(families.join(u',')));
-        // Besides Qt's generic names, which fontconfig resolves within the same set.
-        const QStringList generic{QStringLiteral("Serif"), QStringLiteral("Sans Serif"), QStringLiteral("Monospace")};
-        for (const QString& family : families)
-            QVERIFY2(family.startsWith(QStringLiteral("Liberation")) || generic.contains(family), qPrintable(family));
+        const QString stranger = testing::strangerInFontSet();
+        QVERIFY2(stranger.isEmpty(), qPrintable(stranger));
     }
 
     // A dialog of Qt's own, never given a font by the program: its texts in Liberation Sans, in the

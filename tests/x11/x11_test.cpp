@@ -65,6 +65,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace tamrel;
@@ -612,6 +613,49 @@ qint64 activeWindowPid()
     return pid.empty() ? 0 : pid[0];
 }
 
+// The window manager has handled every event the X server gave it before this call: it answers a
+// window's request for its frame extents (a window of the test's own, never mapped), and it handles
+// its events in their order.
+bool windowManagerCaughtUp()
+{
+    xcb_connection_t* x = connection();
+    const xcb_window_t probe = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, rootWindow(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    askWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0, 0, 0});
+    const bool answered = waitFor([&] { return property32(probe, "_NET_FRAME_EXTENTS").size() == 4; }, 3000);
+    xcb_destroy_window(x, probe);
+    xcb_flush(x);
+    return answered;
+}
+
+// A program of the test on the shared desktop ended by force, as a crash ends it, though not in the
+// moment it has been made active. Then Qt gives the active window a window for its user time, and
+// the window manager starts to watch that one: mutter does that without guarding against it being
+// gone already, and dies of the X error (BadWindow) when the program ended in between. So the
+// program's window for its user time is waited for, and the window manager then caught up with.
+void endProgram(QProcess& program)
+{
+    const auto supported = [](const char* name) {
+        const std::vector<std::uint32_t> atoms = property32(rootWindow(), "_NET_SUPPORTED");
+        return std::find(atoms.begin(), atoms.end(), atom(name)) != atoms.end();
+    };
+    // As Qt does, only where the window manager supports it.
+    if (program.state() == QProcess::Running && activeWindowPid() == program.processId()
+        && supported("_NET_WM_USER_TIME_WINDOW")) {
+        (void)waitFor(
+            [] {
+                const std::vector<std::uint32_t> active = property32(rootWindow(), "_NET_ACTIVE_WINDOW");
+                return !active.empty() && !property32(active[0], "_NET_WM_USER_TIME_WINDOW").empty();
+            },
+            2000);
+        if (supported("_NET_REQUEST_FRAME_EXTENTS"))
+            (void)windowManagerCaughtUp();
+    }
+    program.kill();
+    program.waitForFinished(testing::patient(5000));
+}
+
 // Every name under the folder, its subfolders' contents included, hidden ones too.
 QStringList everythingIn(const QString& folder)
 {
@@ -815,6 +859,37 @@ QString& serverDir()
 {
     static QString dir;
     return dir;
+}
+
+// Whether the fixture's window manager still runs: the window it announced itself by on the root
+// window goes with its connection to the X server, however it ended.
+bool windowManagerRuns()
+{
+    const std::vector<std::uint32_t> check = property32(rootWindow(), "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty())
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    auto attributes = owned(
+        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), check[0]), &error));
+    std::free(error);
+    return attributes != nullptr;
+}
+
+// The failure once the window manager has gone, in place of the checks' own (a desktop without its
+// window manager fails them all): when it went and, the first time, the last lines of its log, where
+// a window manager that died says why.
+QString windowManagerGone(const char* when)
+{
+    static bool said = false;
+    if (std::exchange(said, true))
+        return QStringLiteral("the window manager (%1) is gone, as said above").arg(windowManager());
+    QFile log(serverDir() + QStringLiteral("/wm.log"));
+    QStringList lines;
+    if (log.open(QIODevice::ReadOnly))
+        lines = QString::fromLocal8Bit(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    lines = lines.mid(std::max<qsizetype>(0, lines.size() - 12));
+    return QStringLiteral("the window manager (%1) is no longer running %2; the last lines of %3:\n%4")
+        .arg(windowManager(), QLatin1String(when), log.fileName(), lines.join(u'\n'));
 }
 
 // The screen's pixels in a rectangle once they have stopped changing (a window manager redraws a
@@ -1074,6 +1149,12 @@ bool coveredBeneath(const Rig& rig, const QWidget& window)
 class X11Test : public QObject {
     Q_OBJECT
 private slots:
+    // Every check here needs the fixture's window manager: once it has died, each test says that,
+    // with what it wrote last, rather than fail a check for what a desktop without one looks like.
+    void initTestCase() { QVERIFY2(windowManagerRuns(), qPrintable(windowManagerGone("at the start of this test program"))); }
+    void init() { QVERIFY2(windowManagerRuns(), qPrintable(windowManagerGone("at the start of this test"))); }
+    void cleanup() { QVERIFY2(windowManagerRuns(), qPrintable(windowManagerGone("since this test began"))); }
+
     // The menu and the simulation window centred by their outer frames; each dialog's outer frame at
     // 4100, 6500 twips, above the simulation window, on the screen, its title written whole in the
     // window manager's title font, and no maximising offered.
@@ -1929,10 +2010,7 @@ private slots:
         endsWithTheTest(first);
         first.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--wait-for-signal"), state == u"killed" ? QStringLiteral("menu") : state});
-        const auto killFirst = qScopeGuard([&] {
-            first.kill();
-            first.waitForFinished(testing::patient(5000));
-        });
+        const auto killFirst = qScopeGuard([&] { endProgram(first); });
         QVERIFY2(waitFor([&] { return first.canReadLine() || first.waitForReadyRead(testing::patient(100)); }, 60000)
                      && first.readLine().startsWith("ready"),
                  first.readAllStandardError().constData());
@@ -1942,8 +2020,8 @@ private slots:
         QVERIFY2(waitFor([&] { return activeWindowPid() == firstPid; }, 10000),
                  qPrintable(QStringLiteral("active: %1").arg(activeWindowPid())));
         if (state == u"killed") {
-            first.kill();
-            QVERIFY(first.waitForFinished(testing::patient(5000)));
+            endProgram(first);
+            QCOMPARE(first.state(), QProcess::NotRunning);
         }
         // Again if the first's own raise at its activation comes in late, over the other program.
         QVERIFY(waitFor(
@@ -1956,10 +2034,7 @@ private slots:
         QProcess second;
         endsWithTheTest(second);
         second.start(QStringLiteral(TAMREL_PROGRAM), {});
-        const auto killSecond = qScopeGuard([&] {
-            second.kill();
-            second.waitForFinished(testing::patient(5000));
-        });
+        const auto killSecond = qScopeGuard([&] { endProgram(second); });
         if (state == u"killed") {
             QVERIFY2(waitFor([&] { return activeWindowPid() == second.processId(); }, 30000),
                      second.readAllStandardError().constData());

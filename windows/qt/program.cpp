@@ -72,6 +72,9 @@ void fitScaleToScreen(int argc, char** argv)
     const double wanted = qgetenv("QT_SCALE_FACTOR").toDouble(&given);
     if ((!projector && !given) || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS") || !onX11(argc, argv))
         return;
+    // At 1 or less the simulation window fits on any screen that holds it at 1: nothing to read.
+    if (given && wanted <= 1.0)
+        return;
     const std::optional<X11Screen> screen = x11PointerScreen();
     if (!screen)
         return;
@@ -303,10 +306,13 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     }
     preferX11WhereOffered(argc, argv);
     fitScaleToScreen(argc, argv);
-    useOnlyProgramFontFiles();
     noSessionBusOfItsOwn();
     keepNoSettings();
     QApplication app(argc, argv);
+    // Read while the windows are made and shown, which reach no font, and in place before the menu's
+    // first paint draws the first text. Not beside the application object's making: that takes
+    // variables out of the environment, which the reading looks up.
+    ProgramFontFiles fontFiles;
     installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -337,6 +343,7 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
         beforeStart(program);
     new IconAfterFirstPaint(program.menu());
     program.start();
+    fontFiles.use();
     // Returned from, not exited: as the application object ends, Qt's X11 plugin hands what the
     // program put on the clipboard to the desktop's clipboard manager, so a table copied before the
     // end can still be pasted into a worksheet after it.
