@@ -6,11 +6,10 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QFontMetrics>
 #include <QString>
 
 #include <fontconfig/fontconfig.h>
-
-#include <system_error>
 
 namespace tamrel {
 
@@ -35,11 +34,7 @@ void installFontSubstitutes()
     QFont::insertSubstitution(kProgramFamily, QStringLiteral("Liberation Sans"));
 }
 
-namespace {
-
-// The machine's font rules with the program's own font files, or null where those are not in their
-// usual places or the rules cannot be read. Touches nothing but the configuration it makes.
-FcConfig* programFontConfig()
+bool useOnlyProgramFontFiles()
 {
     // Debian's places for fonts-liberation2 and fonts-liberation.
     QByteArray dirs;
@@ -47,7 +42,7 @@ FcConfig* programFontConfig()
         if (QDir(QString::fromLatin1(dir)).exists(QStringLiteral("LiberationSans-Regular.ttf")))
             dirs += QByteArray("<dir>") + dir + "</dir>";
     if (dirs.isEmpty())
-        return nullptr;
+        return false;
     // The machine's rules (hinting, antialiasing, aliases: conf.d), so the texts look as they would
     // with the whole set; the font directories are ours. The cache stays the machine's.
     const QByteArray configuration = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
@@ -57,52 +52,40 @@ FcConfig* programFontConfig()
                                      "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
     FcConfig* config = FcConfigCreate();
     if (!config)
-        return nullptr;
-    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(configuration.constData()), FcTrue)
-        || !FcConfigBuildFonts(config)) {
-        FcConfigDestroy(config);
-        return nullptr;
-    }
-    return config;
-}
-
-bool makeCurrent(FcConfig* config)
-{
-    if (!config)
         return false;
-    const bool made = FcConfigSetCurrent(config);
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(configuration.constData()), FcTrue)
+        || !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        FcConfigDestroy(config);
+        return false;
+    }
     // The current configuration holds its own reference now.
     FcConfigDestroy(config);
-    return made;
-}
-
-} // namespace
-
-bool useOnlyProgramFontFiles()
-{
-    return makeCurrent(programFontConfig());
+    return true;
 }
 
 ProgramFontFiles::ProgramFontFiles()
+    : m_reading(QThread::create([this] {
+        m_narrowed = useOnlyProgramFontFiles();
+        // Any size: Qt keeps the fallbacks by family and style.
+        for (const bool italic : {false, true})
+            QFontMetrics(programFont(10, false, italic)).height();
+        m_read = true;
+    }))
 {
-    try {
-        m_reading = std::async(std::launch::async, programFontConfig);
-    } catch (const std::system_error&) {
-        // No thread to be had: use() reads the rules.
-    }
+    m_reading->start();
 }
 
 ProgramFontFiles::~ProgramFontFiles()
 {
-    // Not used: the configuration read is given back.
-    if (m_reading.valid())
-        if (FcConfig* config = m_reading.get())
-            FcConfigDestroy(config);
+    m_reading->wait();
 }
 
 bool ProgramFontFiles::use()
 {
-    return makeCurrent(m_reading.valid() ? m_reading.get() : programFontConfig());
+    // Without a thread of its own (none could be started), the rules are read here.
+    if (!m_reading->wait() || !m_read)
+        m_narrowed = useOnlyProgramFontFiles();
+    return m_narrowed;
 }
 
 void useProgramFontForQt(double points)

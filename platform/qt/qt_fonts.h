@@ -3,11 +3,9 @@
 // The program's one font family, "MS Sans Serif", in the sizes the forms give in points.
 
 #include <QFont>
+#include <QThread>
 
-#include <future>
-
-struct _FcConfig;
-using FcConfig = struct _FcConfig;
+#include <memory>
 
 namespace tamrel {
 
@@ -27,10 +25,12 @@ bool useOnlyProgramFontFiles();
 
 // The same, in two steps, for the program's start: reading the machine's font rules takes some
 // milliseconds, which it spends on a thread of its own while its windows are made and shown (which
-// reaches no font: Qt reads fonts at the first text). Made after the application object, whose making
-// takes variables out of the environment that the reading looks up. use() waits for the reading and
-// makes the set the one Qt lists, before anything draws or measures a text; true when the set was
-// narrowed. Where no thread can be started, use() reads the rules itself.
+// reaches no font: Qt reads fonts at the first text). That thread then has Qt list the fonts and
+// choose, for the program's family upright and italic, the fonts it falls back on for letters a font
+// lacks; Qt keeps those for every thread, and the first text no longer waits for them. Made after the
+// application object (whose making takes variables out of the environment that the reading looks up),
+// the font substitutes and Qt's font. use() waits for the thread, before anything draws or measures a
+// text; true when the set was narrowed. Where no thread can be started, use() reads the rules itself.
 class ProgramFontFiles {
 public:
     ProgramFontFiles();
@@ -40,7 +40,9 @@ public:
     bool use();
 
 private:
-    std::future<FcConfig*> m_reading;
+    std::unique_ptr<QThread> m_reading;
+    bool m_read = false;
+    bool m_narrowed = false;
 };
 
 // The font of the windows, for everything Qt shows by itself too (dialogs, message boxes, menus), so

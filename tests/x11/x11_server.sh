@@ -5,7 +5,8 @@
 # compositor (weston) beside it for the platform choice.
 #   x11_server.sh start DIR WM   starts them; writes DIR/display, DIR/wm, DIR/environment (what the
 #                                test must add to its own environment, one VARIABLE=VALUE a line) and
-#                                DIR/runtime (the session's runtime directory, Wayland's socket in it)
+#                                DIR/runtime (the session's runtime directory, Wayland's socket in it);
+#                                the window manager's output goes to DIR/wm.log, its process to DIR/wm.pid
 #   x11_server.sh stop DIR       stops every process that start left in DIR/pids
 # WM is one of: openbox, mutter (as GNOME runs it), kwin (bare), plasma (KWin with Plasma's panel),
 # xfwm4, icewm; two-monitors (openbox on one screen of two RandR monitors); or a Wayland session, mutter-wayland or kwin-wayland: the compositor headless, its
@@ -53,13 +54,46 @@ ours() {
     done <"$dir/pids"
 }
 
+# Workers that the desktop's programs start on their own and that are in no list, left when those
+# end (plasmashell's kioslave5 and plasma_waitforname, a program's accessibility bus): the processes
+# that name the session's runtime directory on their command line, and those left to init that run
+# in that session (its runtime directory in their environment). Read by the shell itself: a process
+# for each of the machine's processes would take seconds.
+workers() {
+    local proc pid stat words
+    local -a parts fields
+    for proc in /proc/[0-9]*; do
+        pid=${proc#/proc/}
+        [ "$pid" = $$ ] && continue
+        mapfile -d '' parts 2>/dev/null <"$proc/cmdline" || continue
+        words=" ${parts[*]} "
+        if [[ $words == *"$dir/runtime/"* ]]; then
+            echo "$pid"
+            continue
+        fi
+        read -r stat 2>/dev/null <"$proc/stat" || continue
+        read -r -a fields <<<"${stat##*) }"
+        [ "${fields[1]}" = 1 ] || continue
+        mapfile -d '' parts 2>/dev/null <"$proc/environ" || continue
+        for words in "${parts[@]}"; do
+            [ "$words" = "XDG_RUNTIME_DIR=$dir/runtime" ] && echo "$pid" && break
+        done
+    done
+}
+
+# end PIDS...: ended, by force when they do not end at once.
+end() {
+    [ $# -gt 0 ] || return 0
+    for pid; do kill "$pid" 2>/dev/null; done
+    sleep 0.3
+    for pid; do kill -9 "$pid" 2>/dev/null; done
+}
+
 stop() {
     [ -f "$dir/pids" ] || return 0
-    local pids
-    pids=$(ours)
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
-    sleep 0.3
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
+    # The listed ones first: what they leave behind is left to init by then.
+    end $(ours)
+    end $(workers)
     rm -f "$dir/pids"
 }
 
@@ -104,6 +138,7 @@ wayland_session() {
     command -v Xwayland >/dev/null || skip "Xwayland is not installed (tools/deps.sh installs it)"
     "$@" >"$dir/wm.log" 2>&1 &
     echo $! >>"$dir/pids"
+    echo $! >"$dir/wm.pid"
     local x="" auth
     xwayland_answers() {
         x=""
@@ -197,6 +232,7 @@ esac
 command -v "${wm_command[0]}" >/dev/null || skip "${wm_command[0]} is not installed (tools/deps.sh installs it)"
 "${wm_command[@]}" >"$dir/wm.log" 2>&1 &
 echo $! >>"$dir/pids"
+echo $! >"$dir/wm.pid"
 
 # The window manager is ready once it has announced itself on the root window, and settled once it
 # has listed the windows it manages (the desktop's own, where it makes any).

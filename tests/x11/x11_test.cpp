@@ -692,15 +692,29 @@ struct Child {
         endsWithTheTest(process);
         process.start(QCoreApplication::applicationFilePath(), arguments);
     }
-    // Whether it says word on its output within the bound (it goes on running).
+    // Whether it says word on its output within the bound (it goes on running); a program that has
+    // ended says no more.
     bool says(const char* word, int milliseconds)
     {
-        return waitFor(
+        (void)waitFor(
             [&] {
                 m_said += process.readAllStandardOutput();
-                return m_said.contains(word);
+                return m_said.contains(word) || process.state() == QProcess::NotRunning;
             },
             milliseconds);
+        m_said += process.readAllStandardOutput();
+        return m_said.contains(word);
+    }
+    // For a failure's message: whether it still runs or how it ended, and what it said.
+    QString account()
+    {
+        const QString how = process.state() != QProcess::NotRunning ? QStringLiteral("running")
+                            : process.exitStatus() == QProcess::CrashExit
+                                ? QStringLiteral("killed by a signal")
+                                : QStringLiteral("ended with %1").arg(process.exitCode());
+        return QStringLiteral("the program %1; its output: '%2'; its error output: '%3'")
+            .arg(how, QString::fromLocal8Bit(m_said + process.readAllStandardOutput()),
+                 QString::fromLocal8Bit(process.readAllStandardError()));
     }
     ~Child()
     {
@@ -1898,7 +1912,7 @@ private slots:
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         Child program(server, {QStringLiteral("--run-until-killed")}, environment);
-        QVERIFY2(program.says("running", 60000), program.process.readAllStandardError().constData());
+        QVERIFY2(program.says("running", 60000), qPrintable(program.account()));
 
         server.kill();
         QVERIFY2(program.process.waitForFinished(testing::patient(10000)), "the program did not end with its X server");
@@ -1924,7 +1938,7 @@ private slots:
         OwnXServer server;
         QVERIFY2(!server.display().isEmpty(), "Xvfb did not start");
         Child program(server, {QStringLiteral("--wait-for-signal"), state});
-        QVERIFY2(program.says("ready", 60000), program.process.readAllStandardError().constData());
+        QVERIFY2(program.says("ready", 60000), qPrintable(program.account()));
 
         ::kill(static_cast<pid_t>(program.process.processId()), signal);
         QVERIFY2(program.process.waitForFinished(testing::patient(10000)), "the program did not end at the signal");
@@ -2219,10 +2233,17 @@ int waitForSignalAt(int argc, char** argv, const QString& state)
             if (state == u"menu" && program.menu().isVisible()) {
                 ready();
             } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-                if (state == u"dialog")
+                if (state == u"dialog") {
                     ready();
-                else
+                } else {
+                    // A sweep at its own speed does not wait between its steps and may be over
+                    // before a tick of this timer comes in it (it ticks only where the sweep pumps):
+                    // slowed down, as a user slows it to watch, once the sweep has set its speed
+                    // (before its first question).
+                    if (state == u"sweep" && sim && !input->windowTitle().contains(QStringLiteral("Stufen")))
+                        control<QScrollBar>(sim, "hsbSpeed")->setValue(50);
                     answerAsRecommended(input);
+                }
             } else if (modal) {
                 if (state == u"help")
                     ready();

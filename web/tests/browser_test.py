@@ -168,6 +168,12 @@ class Page:
     def fastest(self):
         self.d.keys("#hsbSpeed", Keys.HOME)
 
+    def choose_mode_a_by_script(self):
+        """Mode a) chosen by a script's click (WebKit's driver cannot find the middle of a zoomed
+        element), once the simulation window is there."""
+        self.js("document.getElementById('cmda').click();")
+        self.wait(lambda: self.shown("frmTamrel2"), "the simulation window")
+
     def run_mode_a(self, answers=("10.5", "2", ".3"), fast=True):
         self.click("cmda")
         self.wait(lambda: self.shown("frmTamrel2"), "the simulation window")
@@ -1060,9 +1066,7 @@ class PictureAgreement(BrowserTestCase):
         if not ARGS.desktop_render or not os.access(ARGS.desktop_render, os.X_OK):
             self.skipTest("no desktop build to compare with")
         p = self.page
-        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
-        p.js("document.getElementById('cmda').click();")
-        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.choose_mode_a_by_script()
         self.assertEqual(p.js("return TamrelPage.canvas.ratio();"), self.ratio)
         # Each text's cell in logical pixels, as the page prints it, with a pixel of room around it:
         # the two font renderers may shade and place a glyph's strokes differently, nothing else.
@@ -1118,9 +1122,7 @@ class PictureAgreement(BrowserTestCase):
         # A text puts only the pixels under it on the canvas before the browser draws it; what was
         # drawn just before, not yet shown, must be beneath it as if it had been shown first.
         p = self.page
-        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
-        p.js("document.getElementById('cmda').click();")
-        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.choose_mode_a_by_script()
         pictures = p.js("""
             const canvas = TamrelPage.canvas;
             const draw = (shownFirst, withText) => {
@@ -1146,9 +1148,7 @@ class PictureAgreement(BrowserTestCase):
         # put on the canvas at once. (What is drawn over them crosses the last rows of points, the
         # ones still in the program's list.)
         p = self.page
-        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
-        p.js("document.getElementById('cmda').click();")
-        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.choose_mode_a_by_script()
         pictures = p.js("""
             const canvas = TamrelPage.canvas;
             const k = canvas.ratio();
@@ -1267,9 +1267,7 @@ class FitEveryScreen(unittest.TestCase):
         self.assertTrue(p.shown("fullscreen"))
         scale = ratio / device_ratio
         self.assertEqual(self.inside(p, "#frmTamrel3, #frmTamrel3 .client > *", scale), [])
-        # (A script's click: WebKit's driver cannot find the middle of a zoomed element.)
-        p.js("document.getElementById('cmda').click();")
-        p.wait(lambda: p.shown("frmTamrel2"), "the simulation window")
+        p.choose_mode_a_by_script()
         self.assertEqual(p.js("return TamrelPage.canvas.ratio();"), ratio)
         self.assertEqual(self.inside(p, "#frmTamrel2, #frmTamrel2 .client > *", scale), [])
 

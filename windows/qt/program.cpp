@@ -309,10 +309,6 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     noSessionBusOfItsOwn();
     keepNoSettings();
     QApplication app(argc, argv);
-    // Read while the windows are made and shown, which reach no font, and in place before the menu's
-    // first paint draws the first text. Not beside the application object's making: that takes
-    // variables out of the environment, which the reading looks up.
-    ProgramFontFiles fontFiles;
     installQtGermanTexts();
     // The program ends through its menu only; hiding the menu for the simulation window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -320,6 +316,9 @@ int runProgram(int& argc, char** argv, const std::function<void(Program&)>& befo
     QGuiApplication::setDesktopFileName(QStringLiteral("tamrel"));
     installFontSubstitutes();
     useProgramFontForQt(kWindowFontPoints);
+    // Read while the windows are made and shown, which reach no font, and in place before the menu's
+    // first paint draws the first text.
+    ProgramFontFiles fontFiles;
 
     OneProgram place;
     switch (place.claim()) {
