@@ -45,6 +45,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -86,12 +87,24 @@ struct Paired {
         subject.push_back(s);
         reference.push_back(r);
     }
-    double ratio() const
+    std::vector<double> ratios() const
     {
         std::vector<double> ratios;
         for (std::size_t i = 0; i < subject.size(); ++i)
             ratios.push_back(subject[i] / reference[i]);
-        return median(ratios);
+        return ratios;
+    }
+    double ratio() const { return median(ratios()); }
+    // A distribution-free 99 % confidence interval of that median: the order statistics of the sorted
+    // ratios that the median lies between with 99 % probability (normal approximation of the binomial,
+    // good from about 20 turns).
+    std::pair<double, double> ratioInterval() const
+    {
+        std::vector<double> ratios = this->ratios();
+        std::sort(ratios.begin(), ratios.end());
+        const double n = static_cast<double>(ratios.size());
+        const auto below = static_cast<std::size_t>(std::max(0.0, std::floor(n / 2 - 1.29 * std::sqrt(n))));
+        return {ratios[below], ratios[ratios.size() - 1 - below]};
     }
 };
 
@@ -227,8 +240,14 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
         rows.push_back({memoryFigure, "not measured: no X display", "bare Qt window", {}, "<= 2 x", false});
         return;
     }
+    // The start-up's ratio lies close to its target, and one pair of starts varies by more than the
+    // distance between them; so the turns go on until the ratio's interval lies wholly on one side of
+    // the target, or until kMaxTurns. It is looked at every kMoreTurns turns, up to 11 times: hence
+    // 99 % rather than 95 %, so that stopping at the first look that decides seldom decides wrongly.
     constexpr int kWarmUps = 2;
-    constexpr int kTurns = 21;
+    constexpr int kMinTurns = 41;
+    constexpr int kMoreTurns = 20;
+    constexpr int kMaxTurns = 241;
     bool first = true;
     for (const auto& set : sets) {
         if (set.missing) {
@@ -241,7 +260,11 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
         std::vector<double> subjectServer, referenceServer;
         Paired memory;
         bool ok = true;
-        for (int turn = 0; turn < kWarmUps + kTurns; ++turn) {
+        const auto decided = [&] {
+            const auto [low, high] = time.ratioInterval();
+            return high <= kTimeTarget || low > kTimeTarget;
+        };
+        for (int turn = 0;; ++turn) {
             const ChildRun b = runChild(bare, env);
             const ChildRun p = runChild(probe, env);
             ok = ok && b.ok && p.ok;
@@ -252,13 +275,21 @@ void measureStartUp(const QString& dir, const std::vector<std::string>& inherite
                 referenceServer.push_back(b.serverSeconds);
                 memory.add(p.peakMiB, b.peakMiB);
             }
+            const int measured = turn + 1 - kWarmUps;
+            if (!ok || measured >= kMaxTurns
+                || (measured >= kMinTurns && (measured - kMinTurns) % kMoreTurns == 0 && decided()))
+                break;
         }
         if (!ok) {
             rows.push_back({set.figure, "failed: a child did not start or end cleanly", "", {}, timeTarget, false});
             continue;
         }
         const double timeRatio = time.ratio();
-        rows.push_back({set.figure, milliseconds(median(time.subject)),
+        const auto [low, high] = time.ratioInterval();
+        const std::string spread = format(" (ratio's 99 %% interval %.2f", low) + format("-%.2f x, ", high)
+                                   + std::to_string(time.subject.size()) + " turns"
+                                   + (decided() ? ")" : ", too close to the target to tell)");
+        rows.push_back({set.figure, milliseconds(median(time.subject)) + spread,
                         "bare Qt window: " + milliseconds(median(time.reference)), timeRatio, timeTarget,
                         timeRatio <= kTimeTarget});
         const auto processorTime = [](const std::vector<double>& total, const std::vector<double>& server) {

@@ -30,7 +30,7 @@ fi
 
 start_xvfb "$work" 1280x1024
 
-echo "Measuring (about a minute) ..."
+echo "Measuring (one to three minutes) ..."
 mkdir -m 700 "$work/runtime"
 status=0
 XDG_RUNTIME_DIR="$work/runtime" QT_FONT_DPI=96 QT_SCALE_FACTOR=1 TAMREL_BENCH_X_SERVER_PID="$xvfb_pid" \

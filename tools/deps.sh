@@ -31,8 +31,9 @@ A11Y_TEST_PACKAGES=(qt6-base-private-dev dbus dbus-x11 at-spi2-core python3-pyat
 # private desktop of the X11 tests: a window manager, X tools (a task bar's and a pager's requests
 # through wmctrl, RandR monitors through xrandr), a headless Wayland compositor and Qt's
 # Wayland plugin, and a desktop's clipboard manager (Xfce's, with a session bus of its own); the German
-# locale's sources and the C library's German messages, for the reasons of a failed save.
-TEST_PACKAGES=(libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
+# locale's sources and the C library's German messages, for the reasons of a failed save; lld, which
+# links the test programs in a third of GNU ld's time (the build takes the default linker without it).
+TEST_PACKAGES=(lld libgtest-dev cups-daemon cups-client poppler-utils clang libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream lintian xvfb xdotool wmctrl x11-xserver-utils openbox x11-utils weston qt6-wayland
     xfce4-settings dbus-daemon locales libc-l10n "${A11Y_TEST_PACKAGES[@]}")
 # The desktops the X11 tests run the program under, each with what its session starts first: GNOME's

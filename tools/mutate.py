@@ -107,12 +107,16 @@ class Flags:
                 sys.exit("no compile command for a file in " + folder)
             arguments = self.all[beside[0]]
         flags, skip = [], False
-        for argument in arguments[1:]:
+        for n, argument in enumerate(arguments[1:], 1):
             if skip:
                 skip = False
             elif argument in ("-o", "-MF", "-MT", "-MQ"):
                 skip = True
-            elif argument != "-c" and not argument.endswith((".cpp", ".cc")):
+            elif argument == "-include" and arguments[n + 1:n + 2] and arguments[n + 1].endswith("cmake_pch.hxx"):
+                # A build's precompiled header is the compiler's own format, which libclang cannot read;
+                # the file includes what it needs itself.
+                skip = True
+            elif argument not in ("-c", "-Winvalid-pch") and not argument.endswith((".cpp", ".cc")):
                 flags.append(argument)
         return flags + (["-x", "c++"] if header else [])
 

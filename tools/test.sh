@@ -57,7 +57,10 @@ build_sanitizer() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=23"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-stage "sanitizer build" "$root/build-asan" build_sanitizer "${ctest_args[@]}" -LE package
+# Not again here: the package (which would package the sanitized programs) and the checks of the tree
+# that use no program of the build (label "tree": the sources' licence lines, the test command's and
+# the mutation command's own tests on projects of their own, the Orca lock's wait).
+stage "sanitizer build" "$root/build-asan" build_sanitizer "${ctest_args[@]}" -LE "package|tree"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 build_fuzz() {

@@ -615,18 +615,20 @@ qint64 activeWindowPid()
 
 // The window manager has handled every event the X server gave it before this call: it answers a
 // window's request for its frame extents (a window of the test's own, never mapped), and it handles
-// its events in their order.
+// its events in their order. The window stays as long as the test program: one that goes right after
+// the answer is another window the window manager may still be taking on.
 bool windowManagerCaughtUp()
 {
     xcb_connection_t* x = connection();
-    const xcb_window_t probe = xcb_generate_id(x);
-    xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, rootWindow(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    static const xcb_window_t probe = [x] {
+        const xcb_window_t window = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, window, rootWindow(), -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return window;
+    }();
+    xcb_delete_property(x, probe, atom("_NET_FRAME_EXTENTS"));
     askWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0, 0, 0});
-    const bool answered = waitFor([&] { return property32(probe, "_NET_FRAME_EXTENTS").size() == 4; }, 3000);
-    xcb_destroy_window(x, probe);
-    xcb_flush(x);
-    return answered;
+    return waitFor([&] { return property32(probe, "_NET_FRAME_EXTENTS").size() == 4; }, 3000);
 }
 
 // A program of the test on the shared desktop ended by force, as a crash ends it, though not in the
@@ -1954,7 +1956,6 @@ private slots:
         QTest::addColumn<qulonglong>("soft");
         QTest::addColumn<qulonglong>("hard");
         QTest::addColumn<QString>("refusal"); // empty: the lesson goes through
-        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
         QTest::newRow("ulimit -n 10") << int(RLIMIT_NOFILE) << 10ULL << 10ULL
                                       << QString::fromStdString(texts::startup::tooFewFiles(10));
         QTest::newRow("ulimit -n 63") << int(RLIMIT_NOFILE) << 63ULL << 63ULL
@@ -1962,6 +1963,7 @@ private slots:
         QTest::newRow("ulimit -n 64") << int(RLIMIT_NOFILE) << 64ULL << 64ULL << QString();
         QTest::newRow("ulimit -S -n 10") << int(RLIMIT_NOFILE) << 10ULL << 4096ULL << QString();
 #if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space unlimited
+        const auto unlimited = static_cast<qulonglong>(RLIM_INFINITY);
         QTest::newRow("ulimit -v 100000") << int(RLIMIT_AS) << 100000ULL * 1024 << 100000ULL * 1024
                                           << QString::fromStdString(texts::startup::tooLittleMemory(97));
         QTest::newRow("ulimit -v 1048576") << int(RLIMIT_AS) << 1024ULL << 1024ULL << QString();
@@ -2138,8 +2140,7 @@ private slots:
         };
         const bool appeared = waitFor(menuOnX, 4000);
         const bool running = program.state() == QProcess::Running;
-        program.kill();
-        program.waitForFinished();
+        endProgram(program);
         QVERIFY2(running, program.readAllStandardError().constData());
         QCOMPARE(appeared, onX);
     }
