@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The end of a desktop (x11_server.sh stop) leaves none of its processes behind, also none that its
 # programs started on their own and that are in no list (plasmashell's workers, an accessibility
 # bus), and ends nothing of another session. Stand-ins for those: a worker that names the session's
